@@ -4,18 +4,44 @@
 
 #include <memory>
 
-bool ParseJsonText(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
+#include "support/InputLimits.h"
+#include "support/JsonSyntax.h"
+
+bool ParseJsonText(const std::string& text, Json::Value& root) noexcept {
+  Json::Value().swap(root);
+  try {
+    if (!IsStrictJson(text, kMaxJsonDepth)) return false;
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    // Any value may stand at the root; callers check for the kind they need.
+    builder["strictRoot"] = false;
+    builder["stackLimit"] = kMaxJsonDepth + 2;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* begin = text.data();
+    // The syntax check let one byte order mark through; the library's
+    // handling of it differs between versions.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) begin += 3;
+    if (reader->parse(begin, text.data() + text.size(), &root, nullptr)) return true;
+  } catch (...) {
+    // The library's own limits and running out of memory both end here.
+  }
+  Json::Value().swap(root);
+  return false;
 }
 
-bool JsonMemberText(const Json::Value& object, const char* name, std::string& text) {
-  if (!object.isObject()) return false;
-  const Json::Value& member = object[name];
-  if (member.isArray() || member.isObject()) return false;
-  text = member.asString();
-  return true;
+bool JsonMemberText(const Json::Value& object, const char* name, std::string& text) noexcept {
+  try {
+    if (!object.isObject()) return false;
+    const Json::Value& member = object[name];
+    if (member.isArray() || member.isObject()) return false;
+    text = member.asString();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string JsonMemberTextOrEmpty(const Json::Value& object, const char* name) {
+  std::string text;
+  return JsonMemberText(object, name, text) ? text : std::string();
 }

@@ -2,15 +2,13 @@
 
 #include <windows.h>
 
-#include <json/value.h>
-
-
 #include "support/LogFile.h"
 #include "support/Registry.h"
 #include "support/Text.h"
 #include "workers/ApiCall.h"
 #include "workers/Reports.h"
 #include "workers/ReplyData.h"
+#include "workers/SignInPayload.h"
 #include "workers/UserId.h"
 
 namespace {
@@ -18,17 +16,6 @@ namespace {
 // "token2" goes through the narrow registry interface.
 const char kSettingsKeyNarrow[] = "Software\\tessalunde";
 const char kTokenValueNarrow[] = "token2";
-
-// The id travels as the "Userid" header line, which the HTTP client cuts at
-// CR, LF and ";": an id holding those (or other control characters) would
-// be sent cut short or as extra header lines, so it is not accepted.
-bool IsUsableUserId(const std::string& userId) {
-  if (userId.empty()) return false;
-  for (unsigned char c : userId) {
-    if (c < 0x20 || c == 0x7F || c == ';') return false;
-  }
-  return true;
-}
 
 // True when the reply was an envelope and its outcome has been queued; a
 // refusal without a message to show takes the failure path.
@@ -62,12 +49,8 @@ bool SignIn(const char* path, const char* credentialName, SignInRequest* request
     ReportSignInFailed(Utf8ToWide(envelope.message));
     return true;
   }
-  Json::Value payload;
   std::string userId;
-  if (!ParseJsonText(DecodeReplyData(envelope.data), payload) || !JsonMemberText(payload, "user_id", userId) ||
-      !IsUsableUserId(userId)) {
-    return false;
-  }
+  if (!ReadSignInUserId(DecodeReplyData(envelope.data), userId)) return false;
   // A failed write only costs the stored sign-in at the next start.
   RegistryWriteNarrow(HKEY_CURRENT_USER, kSettingsKeyNarrow, kTokenValueNarrow, REG_SZ, userId.data(),
                       static_cast<DWORD>(userId.size()));

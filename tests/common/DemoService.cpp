@@ -1,11 +1,12 @@
 #include "tests/common/DemoService.h"
 
 #include <curl/curl.h>
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "support/JsonText.h"
 
 namespace {
 
@@ -93,13 +94,8 @@ testing::AssertionResult CDemoService::Exchange(const char* method, const std::s
   if (status < 200 || status > 299) {
     return testing::AssertionFailure() << method << " " << url << " answered " << status << ": " << reply;
   }
-  if (answer) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string error;
-    if (!reader->parse(reply.data(), reply.data() + reply.size(), answer, &error)) {
-      return testing::AssertionFailure() << url << " answered no JSON: " << error;
-    }
+  if (answer && !ParseJsonText(reply, *answer)) {
+    return testing::AssertionFailure() << url << " answered no JSON: " << reply.substr(0, 200);
   }
   return testing::AssertionSuccess();
 }
