@@ -14,6 +14,7 @@
 #include "support/WorkerStop.h"
 
 static_assert(std::is_same<curl_off_t, long long>::value, "ProgressSink is declared with long long");
+static_assert(kTransferTooLarge == CURLE_FILESIZE_EXCEEDED, "the result callers see for a body over its limit");
 
 namespace {
 
@@ -68,18 +69,28 @@ CCurlTransfer::CCurlTransfer() = default;
 CCurlTransfer::~CCurlTransfer() = default;
 
 bool CCurlTransfer::Prepare(const TransferLimits& limits) {
-  refused_ = CURLE_OK;
+  // A transfer that failed, even before it connected, can leave state that
+  // a reset keeps and that refuses options later (seen with the receive
+  // buffer size), so only a handle whose last transfer went well is reused.
+  if (handle_ && last_.code != CURLE_OK) Close();
   if (handle_) {
     curl_easy_reset(handle_.get());
     // The reset handle no longer points at the list.
     headers_.reset();
-  } else {
-    handle_.reset(curl_easy_init());
+    if (SetUp(limits)) return true;
+    Close();
   }
+  handle_.reset(curl_easy_init());
   if (!handle_) {
     Record(CURLE_FAILED_INIT, 0);
     return false;
   }
+  return SetUp(limits);
+}
+
+bool CCurlTransfer::SetUp(const TransferLimits& limits) {
+  refused_ = CURLE_OK;
+  maxBodyBytes_ = 0;
   CURLcode code = COptionSetter(handle_.get())
                       .Set(CURLOPT_HEADER, 0L)
                       .Set(CURLOPT_VERBOSE, 1L)
@@ -124,6 +135,15 @@ bool CCurlTransfer::SetLimits(const TransferLimits& limits) {
                      .Set(CURLOPT_LOW_SPEED_LIMIT, 1L)
                      .Set(CURLOPT_LOW_SPEED_TIME, limits.stallSeconds)
                      .Code());
+}
+
+bool CCurlTransfer::SetBodyLimit(size_t maxBytes) {
+  if (!handle_) return false;
+  maxBodyBytes_ = maxBytes;
+  // An announced size over the limit fails before the body comes; the body
+  // sink holds the limit for replies that announce none or lie.
+  return Accepted(
+      COptionSetter(handle_.get()).Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes)).Code());
 }
 
 bool CCurlTransfer::SetCookieFile(const char* path) {
@@ -203,6 +223,10 @@ void CCurlTransfer::Record(int code, long status) {
   last_.code = code;
   last_.text = curl_easy_strerror(static_cast<CURLcode>(code));
   last_.status = status;
+  // The log then names the limit the reply broke.
+  if (code == CURLE_FILESIZE_EXCEEDED && maxBodyBytes_ > 0) {
+    last_.text += " (limit " + std::to_string(maxBodyBytes_) + " bytes)";
+  }
 }
 
 bool CCurlTransfer::Perform(const TransferRequest& request) {
@@ -228,10 +252,11 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
   }
   // The handle points at the new list now; the old one can go.
   headers_ = std::move(headers);
+  // Only a hint for speed: a handle that refuses it still fetches right.
+  if (target_) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kFileReceiveBufferBytes);
   COptionSetter options(handle);
   if (request.method == HttpMethod::Get) options.Set(CURLOPT_HTTPGET, 1L);
   if (request.method == HttpMethod::Patch) options.Set(CURLOPT_CUSTOMREQUEST, "PATCH");
-  if (target_) options.Set(CURLOPT_BUFFERSIZE, kFileReceiveBufferBytes);
   code = options.Set(CURLOPT_URL, request.url.c_str()).Code();
   if (code != CURLE_OK) {
     Record(code, 0);
@@ -240,7 +265,10 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
   if (g_trust.VerifiesServers() && IsPlainHttp(request.url) && !g_plainHttpLogged.exchange(true)) {
     LOG_LINE(L"以明文HTTP传输，不受证书校验保护：%s", AnsiToWide(request.url).c_str());
   }
+  bodyBytes_ = 0;
+  bodyTooLarge_ = false;
   code = curl_easy_perform(handle);
+  if (bodyTooLarge_) code = static_cast<CURLcode>(kTransferTooLarge);
   // Every transfer starts its status afresh, so this is this reply's.
   long status = 0;
   CURLcode info = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -255,6 +283,12 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
 size_t CCurlTransfer::BodySink(char* data, size_t size, size_t count, void* transfer) {
   CCurlTransfer* self = static_cast<CCurlTransfer*>(transfer);
   const size_t bytes = size * count;
+  if (self->maxBodyBytes_ > 0 && bytes > self->maxBodyBytes_ - self->bodyBytes_) {
+    // Reported short, which ends the transfer; nothing of it is kept.
+    self->bodyTooLarge_ = true;
+    return 0;
+  }
+  self->bodyBytes_ += bytes;
   if (!self->target_) {
     // A body that cannot be kept is reported short, which fails the transfer.
     try {

@@ -6,6 +6,7 @@
 // The API requests (CHttpClient) and the game-file downloads
 // (CFileDownloader) both run on it, and every fetch of a URL into a file is
 // its FetchToFile. Nothing here throws; libcurl stays inside this unit.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,10 @@
 // A transfer that receives nothing for this long ends as failed, so a
 // server that stops sending cannot hold a worker forever.
 constexpr long kTransferStallSeconds = 60;
+
+// The result (CURLE_FILESIZE_EXCEEDED) of a transfer whose body passed the
+// limit SetBodyLimit gave.
+constexpr int kTransferTooLarge = 63;
 
 // Once at start-up and once at exit, while no worker runs.
 bool HttpGlobalInit();
@@ -92,8 +97,10 @@ class CCurlTransfer {
 
   // Makes the handle, or resets the one it has (its open connection stays
   // for the next transfer), and gives it the shared options with these
-  // limits. False when the handle cannot be made or an option is refused;
-  // LastResult says why.
+  // limits. A handle whose last transfer failed is made anew, and so is a
+  // reset handle that refuses an option: what a failed transfer leaves in
+  // the library must not fail the next one. False when the handle cannot be
+  // made or an option is refused; LastResult says why.
   bool Prepare(const TransferLimits& limits);
   bool HasHandle() const { return handle_ != nullptr; }
   // Frees the handle; the next transfer needs Prepare again.
@@ -104,6 +111,10 @@ class CCurlTransfer {
   // out otherwise than asked, until Prepare.
   bool SetLimits(const TransferLimits& limits);
   bool SetCookieFile(const char* path);
+  // Until the next Prepare, a reply whose body (after content decoding)
+  // would pass maxBytes fails as CURLE_FILESIZE_EXCEEDED, its text naming
+  // the limit, and nothing of it is kept. 0: no limit (Prepare's default).
+  bool SetBodyLimit(size_t maxBytes);
   // Later transfers send a copy of body as a POST (HttpMethod::Post).
   bool SetPostBody(const std::string& body);
   // Compressed replies are decoded, whatever encodings the header lines
@@ -137,6 +148,8 @@ class CCurlTransfer {
   static size_t BodySink(char* data, size_t size, size_t count, void* transfer);
   static int ProgressSink(void* transfer, long long total, long long now, long long, long long);
 
+  // The shared options and the limits on the handle there is.
+  bool SetUp(const TransferLimits& limits);
   // True for CURLE_OK; otherwise keeps the refusal for the next transfer.
   bool Accepted(int code);
   // Gives the handle the checks of the current TransferTrust.
@@ -153,6 +166,9 @@ class CCurlTransfer {
   std::unique_ptr<void, HandleDeleter> handle_;
   int refused_ = 0;  // a refused option's result, until Prepare
   TransferResult last_;
+  size_t maxBodyBytes_ = 0;  // 0: none
+  size_t bodyBytes_ = 0;     // received by the running transfer
+  bool bodyTooLarge_ = false;
 
   // The running transfer's body goes to text_, or to file_ at target_'s path.
   std::string* text_ = nullptr;

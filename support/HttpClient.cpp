@@ -35,6 +35,8 @@ bool CHttpClient::SetTimeouts(long totalSeconds, long connectSeconds, long stall
   return !transfer_.HasHandle() || transfer_.SetLimits({totalSeconds, connectSeconds, stallSeconds});
 }
 
+bool CHttpClient::SetBodyLimit(size_t maxBytes) { return transfer_.SetBodyLimit(maxBytes); }
+
 bool CHttpClient::SetPostData(const std::string& body) {
   if (body.empty() || !transfer_.HasHandle()) return true;
   return transfer_.SetPostBody(body);

@@ -22,6 +22,9 @@ class CHttpClient {
   // Besides the total and connect limits, a transfer that receives no byte
   // for stallSeconds ends too, whatever time it has left.
   bool SetTimeouts(long totalSeconds, long connectSeconds, long stallSeconds = kTransferStallSeconds);
+  // A reply body (or downloaded file) over maxBytes fails the request, and
+  // the error text names the limit.
+  bool SetBodyLimit(size_t maxBytes);
   // A non-empty body turns every later request of this object into a POST
   // (HttpMethod::Post). The object keeps its own copy of the body. False
   // when the body could not be set; the next request then fails.

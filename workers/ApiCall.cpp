@@ -2,19 +2,19 @@
 
 #include <windows.h>
 
-#include <json/reader.h>
-
 #include <ctime>
 #include <memory>
 
 #include "ApiBases.h"
 #include "support/Delays.h"
 #include "support/HttpClient.h"
+#include "support/InputLimits.h"
 #include "support/WorkerStop.h"
 #include "support/LogFile.h"
 #include "support/Md5.h"
 #include "support/Text.h"
 #include "workers/ClientDescription.h"
+#include "workers/ReplyData.h"
 
 namespace {
 
@@ -77,6 +77,7 @@ ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath
   ApiReply reply;
   CHttpClient client;
   client.InitLibCurl();
+  client.SetBodyLimit(kMaxApiReplyBytes);
   client.SetPostData(body);
   reply.status = client.Request(std::string(kPrimaryApiBase) + primaryPath, HttpMethod::Post, reply.text,
                                 headers.c_str());
@@ -95,6 +96,8 @@ bool ReadApiEnvelope(const std::string& replyText, ApiEnvelope& envelope) {
   Json::Value root;
   if (!ParseJsonText(replyText, root) || !root.isObject()) return false;
   if (!ReadEnvelopeCode(root, envelope.code)) return false;
-  if (envelope.code == kApiSuccessCode) return JsonMemberText(root, "data", envelope.data);
+  if (envelope.code == kApiSuccessCode) {
+    return JsonMemberText(root, "data", envelope.data) && IsReplyDataWithinLimit(envelope.data);
+  }
   return ReadEnvelopeMessage(root, envelope.message);
 }

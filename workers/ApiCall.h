@@ -44,9 +44,10 @@ struct ApiEnvelope {
   std::string message;  // read otherwise; empty when missing or only blanks
 };
 
-// False when the reply is not JSON (comments allowed), not an object, or a
+// False when the reply is not strict JSON (ParseJsonText), not an object, or a
 // member cannot be read as the envelope needs it: a "code" that is present
 // but not a number (a text, true, null, an array, an object) or beyond the
-// integer range, a "data" that is an array or object, a "message" of a
+// integer range, a "data" that is an array or object or holds more blocks
+// than kMaxReplyDataBlocks (logged), a "message" of a
 // refusal that is present but not a text.
 bool ReadApiEnvelope(const std::string& replyText, ApiEnvelope& envelope);

@@ -18,7 +18,8 @@ bool IsFile(const std::wstring& path) {
 
 }  // namespace
 
-bool DownloadUrlToFile(const std::string& url, const std::wstring& path, bool replace, long stallSeconds) {
+bool DownloadUrlToFile(const std::string& url, const std::wstring& path, bool replace, long stallSeconds,
+                       size_t maxBytes) {
   if (url.empty()) return false;
   if (IsFile(path)) {
     if (!replace) return true;
@@ -26,18 +27,23 @@ bool DownloadUrlToFile(const std::string& url, const std::wstring& path, bool re
   }
   int status = 0;
   bool complete = false;
+  bool tooLarge = false;
+  std::string transportError;
   {
     CHttpClient client;
-    std::string transportError;
-    if (client.InitLibCurl() && client.SetTimeouts(kTotalSeconds, kConnectSeconds, stallSeconds)) {
+    if (client.InitLibCurl() && client.SetTimeouts(kTotalSeconds, kConnectSeconds, stallSeconds) &&
+        client.SetBodyLimit(maxBytes)) {
       status = client.Request(url, HttpMethod::Get, transportError, nullptr, path);
       // With the body going to the file, the text is only ever an error: a
       // transfer cut short must not pass for the whole file.
       complete = transportError.empty();
+      tooLarge = client.LastResult().code == kTransferTooLarge;
     }
   }
   if (complete && status >= 200 && status <= 300 && IsFile(path)) return true;
   DeleteFileW(path.c_str());
   LOG_LINE(L"%s下载失败%s,%ld", AnsiToWide(url).c_str(), path.c_str(), static_cast<long>(status));
+  // The library's text names the limit the file broke.
+  if (tooLarge) LOG_TEXT(AnsiToWide(transportError));
   return false;
 }

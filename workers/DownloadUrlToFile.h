@@ -9,6 +9,7 @@
 // an existing file and reports true at once. A failure is logged with the
 // URL, the path and the status, and leaves no file behind. A transfer that
 // receives nothing for stallSeconds fails (the program keeps the default;
-// tests shorten it).
+// tests shorten it). A body over maxBytes (0: no limit) fails too, and the
+// log names the limit.
 bool DownloadUrlToFile(const std::string& url, const std::wstring& path, bool replace,
-                       long stallSeconds = kTransferStallSeconds);
+                       long stallSeconds = kTransferStallSeconds, size_t maxBytes = 0);

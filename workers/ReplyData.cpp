@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ReplyKey.h"
+#include "support/InputLimits.h"
+#include "support/LogFile.h"
 #include "support/OpenSslPointers.h"
 
 namespace {
@@ -91,6 +93,7 @@ std::string DecodeReplyData(const std::string& data) {
     OsslKey key = ReplyKey();
     OsslKeyContext context = key ? DecryptionContext(key.get()) : OsslKeyContext();
     if (!context) return output;
+    if (!IsReplyDataWithinLimit(data)) return output;
     const size_t blocks = data.size() / kBlockDigits;
     for (size_t index = 0; index < blocks; ++index) {
       unsigned char plain[kBlockBytes] = {};
@@ -105,4 +108,14 @@ std::string DecodeReplyData(const std::string& data) {
     // Out of memory: what was decoded so far is the answer.
   }
   return output;
+}
+
+bool IsReplyDataWithinLimit(const std::string& data) {
+  const size_t blocks = data.size() / kBlockDigits;
+  if (blocks <= kMaxReplyDataBlocks) return true;
+  // Each block is a private-key operation; past the limit a reply could
+  // hold a worker for as long as its sender liked.
+  LOG_LINE(L"回复数据有%u块，超过%u块的上限，不解码", static_cast<unsigned>(blocks),
+           static_cast<unsigned>(kMaxReplyDataBlocks));
+  return false;
 }

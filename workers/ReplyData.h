@@ -9,5 +9,9 @@
 // payloads may travel in clear). Otherwise every whole block of 256 digits
 // is decrypted in order and the plaintexts are joined; characters after the
 // last whole block are ignored, and a block that fails to decrypt adds
-// nothing. Safe on any thread.
+// nothing. More than kMaxReplyDataBlocks blocks decode to the empty text
+// (logged). Safe on any thread.
 std::string DecodeReplyData(const std::string& data);
+// False, and logged with the limit, when data holds more whole blocks than
+// kMaxReplyDataBlocks.
+bool IsReplyDataWithinLimit(const std::string& data);

@@ -283,11 +283,11 @@ TEST_F(ApiCallTest, EnvelopesFromTheService) {
 
 TEST(ReadApiEnvelope, Rules) {
   struct Case {
-    const char* text;
+    std::string text;
     bool readable;
     int code;
-    const char* data;
-    const char* message;
+    std::string data;
+    std::string message;
   };
   const Case cases[] = {
       {R"({"code":10001,"data":"ab12"})", true, 10001, "ab12", ""},
@@ -297,7 +297,14 @@ TEST(ReadApiEnvelope, Rules) {
       {R"({"code":10004,"message":"x","data":[1]})", true, 10004, "", "x"},
       {R"({"code":10002})", true, 10002, "", ""},
       {R"({})", true, 0, "", ""},
-      {"/* note */ {\"code\": 10003, // line\n \"message\": \"m\"}", true, 10003, "", "m"},
+      // Only strict JSON is a reply: no comments, nothing after the value,
+      // valid UTF-8, no member twice.
+      {"/* note */ {\"code\": 10003, // line\n \"message\": \"m\"}", false, 0, "", ""},
+      {R"({"code":10003,"message":"m"} {"code":10001})", false, 0, "", ""},
+      {"{\"code\":10003,\"message\":\"\xE9\x94\"}", false, 0, "", ""},
+      {R"({"code":10003,"code":10001,"data":"ab"})", false, 0, "", ""},
+      {"{\"code\":10001,\"data\":\"" + std::string(257 * 256, 'a') + "\"}", false, 0, "", ""},
+      {"{\"code\":10001,\"data\":\"" + std::string(256 * 256, 'a') + "\"}", true, 10001, std::string(256 * 256, 'a'), ""},
       {R"({"code":"10001","data":"ab"})", false, 0, "", ""},
       {R"({"code":[10001]})", false, 0, "", ""},
       {R"({"code":{}})", false, 0, "", ""},
