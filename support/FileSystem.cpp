@@ -6,8 +6,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <vector>
-
 #include "support/ScopedHandles.h"
 
 namespace {
@@ -36,31 +34,41 @@ bool FileExists(const std::wstring& path) {
 
 bool FileAccessible(const std::wstring& path) { return _waccess(path.c_str(), 0) == 0; }
 
-std::string ReadWholeFile(const std::wstring& path) {
+FileRead ReadFileUpTo(const std::wstring& path, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
   CScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {
     OutputDebugStringW((path + L"文件打开失败\n").c_str());
-    return std::string();
+    return FileRead::Unreadable;
   }
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFF0) {
-    OutputDebugStringW(L"文件读写异常\n");
-    return std::string();
+  if (!GetFileSizeEx(file.Get(), &size)) return FileRead::Unreadable;
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return FileRead::TooLarge;
+  try {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+  } catch (...) {
+    return FileRead::Unreadable;
   }
-  std::vector<char> buffer(static_cast<size_t>(size.QuadPart) + 4, '\0');
-  DWORD total = 0;
-  while (total < size.QuadPart) {
+  size_t total = 0;
+  while (total < bytes.size()) {
     DWORD read = 0;
-    if (!ReadFile(file.Get(), buffer.data() + total, static_cast<DWORD>(size.QuadPart) - total,
-                  &read, nullptr)) {
+    if (!ReadFile(file.Get(), &bytes[total], static_cast<DWORD>(bytes.size() - total), &read, nullptr) ||
+        read == 0) {
+      // A file that shrank or cannot be read is not taken in part.
       OutputDebugStringW(L"文件读写异常\n");
-      break;
+      bytes.clear();
+      return FileRead::Unreadable;
     }
-    if (read == 0) break;
     total += read;
   }
-  return std::string(buffer.data());
+  return FileRead::Read;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  std::string bytes;
+  if (ReadFileUpTo(path, 0x7FFFFFF0, bytes) != FileRead::Read) return std::string();
+  return bytes.substr(0, bytes.find('\0'));
 }
 
 int DeleteTree(const std::wstring& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // File-system and shell helpers. Failures are results; nothing is shown.
+#include <cstddef>
 #include <string>
 
 // True when the folder exists afterwards; safe when several threads create
@@ -7,6 +8,10 @@
 bool CreateDirectoryTree(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FileAccessible(const std::wstring& path);
+enum class FileRead { Read, Unreadable, TooLarge };
+// The file's bytes exactly, zero bytes included; a file of more than
+// maxBytes is not read. bytes is empty unless the result is Read.
+FileRead ReadFileUpTo(const std::wstring& path, size_t maxBytes, std::string& bytes);
 // The file's bytes up to its first zero byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::wstring& path);
 // Deletes a file or folder tree silently (not to the recycle bin); the

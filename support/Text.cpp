@@ -14,6 +14,30 @@ std::wstring NarrowToWide(UINT codePage, const std::string& text) {
   return result;
 }
 
+bool IsUnreserved(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
+         c == '.' || c == '~';
+}
+
+// Every byte kept, or (for the form's blank) replaced, where keep says so;
+// the others as "%" and two upper-case hex digits.
+template <typename Keep>
+std::string PercentEncode(const std::string& text, Keep keep) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if (keep(c)) {
+      result += static_cast<char>(c);
+    } else {
+      result += '%';
+      result += kHex[c >> 4];
+      result += kHex[c & 0x0F];
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::wstring AnsiToWide(const std::string& text) { return NarrowToWide(CP_ACP, text); }
@@ -50,21 +74,13 @@ std::string ConvertCase(bool toUpper, const std::string& text) {
 }
 
 std::string UrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string result;
-  result.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                 c == '-' || c == '_' || c == '.';
-    if (plain) {
-      result += static_cast<char>(c);
-    } else if (c == ' ') {
-      result += '+';
-    } else {
-      result += '%';
-      result += kHex[c >> 4];
-      result += kHex[c & 0x0F];
-    }
+  std::string encoded = PercentEncode(text, [](unsigned char c) { return (IsUnreserved(c) && c != '~') || c == ' '; });
+  for (char& c : encoded) {
+    if (c == ' ') c = '+';
   }
-  return result;
+  return encoded;
+}
+
+std::string UrlPathEncode(const std::string& path) {
+  return PercentEncode(path, [](unsigned char c) { return IsUnreserved(c) || c == '/'; });
 }

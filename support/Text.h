@@ -14,3 +14,8 @@ std::string ConvertCase(bool toUpper, const std::string& text);
 // Form encoding: letters, digits, "-", "_" and "." kept, blank as "+",
 // every other byte as "%" and two upper-case hex digits.
 std::string UrlEncode(const std::string& text);
+// A path as a URL's path: RFC 3986's unreserved characters and "/" kept,
+// every other byte as "%" and two upper-case hex digits, so the URL names
+// exactly the file whatever its name holds ("#", "%", "?", "+", blanks,
+// non-ASCII).
+std::string UrlPathEncode(const std::string& path);

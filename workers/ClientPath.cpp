@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "support/Text.h"
+
 namespace {
 
 // Not allowed in a Windows file name, besides the control characters.
@@ -52,4 +54,9 @@ bool IsSafeClientPath(const std::wstring& relativePath) {
     if (end == std::wstring::npos) return true;
     start = end + 1;
   }
+}
+
+bool ClientRelativePath(const std::string& listedName, std::wstring& relative) {
+  relative = Utf8ToWide(listedName);
+  return listedName.find('\0') == std::string::npos && IsSafeClientPath(relative);
 }

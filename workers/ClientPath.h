@@ -13,3 +13,7 @@
 // in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9 and
 // LPT0-LPT9 (also with the digits ¹ ² ³), as "nul.txt" or "com1 .dat" are.
 bool IsSafeClientPath(const std::wstring& relativePath);
+// A listed name (UTF-8) as the path under the client folder: false when the
+// path is not safe as above, or when the name holds a zero byte, where the
+// conversion would cut it and store the file under a shorter name.
+bool ClientRelativePath(const std::string& listedName, std::wstring& relative);

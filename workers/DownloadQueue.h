@@ -26,7 +26,29 @@ constexpr int kDownloadWorkerCount = 4;
 // Replaces the whole queue in one step, so workers of an earlier run that
 // are still taking items never see a half-filled list.
 void ReplaceDownloadQueue(std::vector<DownloadItem> items);
-// Copies the front item out and removes it; false when the queue is empty.
-bool PopDownloadItem(DownloadItem& item);
 // Items not yet taken by a worker.
 int PendingDownloadCount();
+
+// The in-flight mark of the item a worker fetches: while it is held, no
+// other worker is given an item for the same file. A list may name a file
+// twice (also in other letter cases or separators), and workers of an
+// earlier run may still be fetching when a new run fills the queue.
+class CDownloadInFlight {
+ public:
+  CDownloadInFlight() = default;
+  ~CDownloadInFlight() { Release(); }
+  CDownloadInFlight(const CDownloadInFlight&) = delete;
+  CDownloadInFlight& operator=(const CDownloadInFlight&) = delete;
+  void Release() noexcept;
+
+ private:
+  friend bool PopDownloadItem(DownloadItem& item, CDownloadInFlight& inFlight) noexcept;
+  std::wstring key_;
+  bool held_ = false;
+};
+
+// Releases inFlight's mark, then moves out the first item whose file no
+// worker is fetching and marks that file in inFlight. False when no item
+// can be taken: the queue is empty, or every file left is in flight (the
+// worker fetching it takes the rest once it is done).
+bool PopDownloadItem(DownloadItem& item, CDownloadInFlight& inFlight) noexcept;

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "support/Delays.h"
 #include "support/DownloadFile.h"
 #include "support/FileSystem.h"
+#include "support/InputLimits.h"
 #include "support/JsonText.h"
 #include "support/LogFile.h"
 #include "support/Md5.h"
@@ -21,7 +23,7 @@
 #include "workers/DownloadQueue.h"
 #include "workers/DownloadUrlToFile.h"
 #include "workers/GameLocator.h"
-#include "workers/JsonList.h"
+#include "workers/FileList.h"
 #include "workers/Reports.h"
 #include "workers/StartupWorkers.h"
 
@@ -34,33 +36,14 @@ const wchar_t kFileFailed[] = L"有文件下载失败，你可以等待全部下
 const wchar_t kClientFolder[] = L"client\\";
 const ULONGLONG kSpeedReportIntervalMs = 100;
 
-// A member as text; a member that has none (an array, an object) is empty.
-std::string MemberText(const Json::Value& object, const char* name) {
-  std::string text;
-  return JsonMemberText(object, name, text) ? text : std::string();
-}
-
 std::string FileListUrl() {
   try {
     Json::Value config;
     if (!ParseJsonText(ConfigText(), config)) return std::string();
-    return MemberText(config, "filelist_url_prefix") + MemberText(config, "file_url");
+    return JsonMemberTextOrEmpty(config, "filelist_url_prefix") + JsonMemberTextOrEmpty(config, "file_url");
   } catch (...) {
     return std::string();
   }
-}
-
-std::vector<DownloadItem> ReadFileList(const std::wstring& path) {
-  std::vector<DownloadItem> items;
-  try {
-    Json::Value root;
-    std::vector<Json::Value> entries;
-    if (!ParseJsonText(ReadWholeFile(path), root) || !JsonListItems(root, entries)) return items;
-    for (const Json::Value& entry : entries) items.push_back({MemberText(entry, "file"), MemberText(entry, "md5")});
-  } catch (...) {
-    items.clear();
-  }
-  return items;
 }
 
 std::wstring StatusText(int remaining) {
@@ -89,8 +72,8 @@ bool HasListedDigest(const DownloadItem& item, const std::wstring& local, const 
 
 // Fetches one item; true when the file is current afterwards.
 bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
-  std::wstring relative = Utf8ToWide(item.file);
-  if (!IsSafeClientPath(relative)) {
+  std::wstring relative;
+  if (!ClientRelativePath(item.file, relative)) {
     LOG_LINE(L"%s文件路径不安全，未下载", relative.c_str());
     return false;
   }
@@ -106,7 +89,8 @@ bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
     LOG_LINE(L"%s的文件夹无法创建，未下载", local.c_str());
     return false;
   }
-  std::string url = ReplaceAll(g_downloadUrlPrefix + item.file, "\\", "/");
+  // Only the listed name is encoded: the prefix is the service's own URL.
+  std::string url = ReplaceAll(g_downloadUrlPrefix, "\\", "/") + UrlPathEncode(ReplaceAll(item.file, "\\", "/"));
   std::string digest;
   if (!tools.downloader.Fetch(static_cast<int>(GetCurrentThreadId()), url, local, &ReportDownloadSpeed, &digest)) {
     // A transfer ended by the stop request is no fault of the file.
@@ -141,11 +125,21 @@ void FillDownloadQueue(const std::wstring& root) {
   std::string listUrl = FileListUrl();
   std::wstring listPath = TempFolder() + FileNameOfPath(Utf8ToWide(listUrl));
   listUrl += "?r=" + std::to_string(static_cast<long>(GetTickCount()));
-  if (!DownloadUrlToFile(listUrl, listPath, true)) {
+  if (!DownloadUrlToFile(listUrl, listPath, true, kTransferStallSeconds, kMaxFileListBytes)) {
     ReportDownloadFailed(kListFailed);
     return;
   }
-  ReplaceDownloadQueue(ReadFileList(listPath));
+  std::vector<DownloadItem> items;
+  const FileListReading reading = ReadFileListFile(listPath, items);
+  if (reading != FileListReading::Read) {
+    // A list that cannot be read (an error page served as the list, a cut
+    // or oversized file) would otherwise end as a finished run that
+    // checked nothing.
+    LOG_LINE(L"%s文件列表不可用：%s", listPath.c_str(), FileListReadingText(reading));
+    ReportDownloadFailed(kListFailed);
+    return;
+  }
+  ReplaceDownloadQueue(std::move(items));
   ReportDownloadStatus(StatusText(PendingDownloadCount()));
   CreateDirectoryTree(root + L"client");
   DeleteTree(root + kClientFolder + L"temp");
@@ -181,7 +175,8 @@ void DownloadWorker(void*) {
   const DWORD threadId = GetCurrentThreadId();
   WorkerTools tools;
   DownloadItem item;
-  while (!WorkerStopRequested() && PopDownloadItem(item)) {
+  CDownloadInFlight inFlight;
+  while (!WorkerStopRequested() && PopDownloadItem(item, inFlight)) {
     bool current = false;
     try {
       current = FetchItem(item, tools);

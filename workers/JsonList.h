@@ -7,5 +7,6 @@
 
 // The entries of root: the elements of an array in order, or the member
 // values of an object in the byte order of their names. False, with no
-// entries, for any other root.
-bool JsonListItems(const Json::Value& root, std::vector<Json::Value>& items);
+// entries, for any other root. The entries point into root (a long list is
+// not held twice) and live as long as it does.
+bool JsonListItems(const Json::Value& root, std::vector<const Json::Value*>& items);

@@ -358,7 +358,7 @@ TEST_F(DownloadWorkersTest, FailedFilesAreReportedOnceAndTheRunCompletes) {
 }
 
 TEST_F(DownloadWorkersTest, ListWithoutEntriesCompletesWithNoFiles) {
-  const char* bodies[] = {"[]", "{}", "null", "not json", "[{\"file\": \"a.bin\", \"md5\""};
+  const char* bodies[] = {"[]", "{}", " [ ] \r\n"};
   for (const char* body : bodies) {
     SCOPED_TRACE(body);
     ASSERT_TRUE(demo_.PutFile(prefix_ + listName_, body));
@@ -369,6 +369,38 @@ TEST_F(DownloadWorkersTest, ListWithoutEntriesCompletesWithNoFiles) {
     EXPECT_TRUE(FetchedFiles().empty());
   }
   EXPECT_TRUE(IsFolder(root_ + L"client"));
+}
+
+// A list that arrived but cannot be read is no finished run: it ends as a
+// list that cannot be fetched does, and the log says why.
+TEST_F(DownloadWorkersTest, UnreadableListEndsTheRunWithTheListFailure) {
+  const std::string entry = "{\"file\": \"a.bin\", \"md5\": \"" + Md5(Serve("a.bin", 100)) + "\"}";
+  struct Case {
+    std::string body;
+    const wchar_t* why;
+  } cases[] = {
+      {"<html><body>502 Bad Gateway</body></html>", L"不是JSON"},
+      {"not json", L"不是JSON"},
+      {"[" + entry + ", {\"file\": \"b.bin\", \"md5\"", L"不是JSON"},
+      {"[" + entry + "] trailing", L"不是JSON"},
+      {"[" + entry + ", {\"file\": \"b.bin\", \"size\": 1e999}]", L"不是JSON"},
+      {"[" + entry + " /* a comment */]", L"不是JSON"},
+      {"null", L"不是文件列表"},
+      {"\"a.bin\"", L"不是文件列表"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    CTestLog log(L"unreadable-list");
+    ASSERT_TRUE(demo_.PutFile(prefix_ + listName_, c.body));
+    RunRecord run = RunDownload(window_);
+    EXPECT_EQ(run.statuses, std::vector<std::wstring>{kSearching});
+    EXPECT_EQ(run.failures, std::vector<std::wstring>{kListFailed});
+    EXPECT_FALSE(run.workersRequested);
+    std::vector<std::wstring> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::wstring(L"文件列表不可用：") + c.why), std::wstring::npos) << lines[0];
+    EXPECT_TRUE(FetchedFiles().empty());
+  }
 }
 
 TEST_F(DownloadWorkersTest, ObjectListIsTakenInNameOrder) {
@@ -383,7 +415,8 @@ TEST_F(DownloadWorkersTest, ObjectListIsTakenInNameOrder) {
   EXPECT_TRUE(record.workersRequested);
   std::vector<std::string> order;
   DownloadItem item;
-  while (PopDownloadItem(item)) order.push_back(item.file + " " + item.md5);
+  CDownloadInFlight inFlight;
+  while (PopDownloadItem(item, inFlight)) order.push_back(item.file + " " + item.md5);
   EXPECT_EQ(order, (std::vector<std::string>{"first.bin 1", "second.bin 2", "third.bin 3"}));
 }
 
@@ -551,6 +584,27 @@ TEST_F(DownloadWorkersTest, NewRunWhileWorkersOfTheLastRunStillRun) {
     EXPECT_EQ(ReadTestFile(Local(file.first)), file.second) << file.first;
   }
   for (const std::string& file : fetched) EXPECT_EQ(fetched.count(file), 1u) << file;
+}
+
+// A list may name one file under several spellings; Windows stores them
+// all as one file, so one worker fetches it and the others find it current
+// afterwards. Two writers of one path would race, and a spelling the server
+// does not know would fail the file.
+TEST_F(DownloadWorkersTest, OneFileListedUnderSeveralSpellingsIsFetchedOnce) {
+  const std::string bytes = Serve("dup/same.bin", 4 << 20);
+  Json::Value list(Json::arrayValue);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* spelling : {"dup/same.bin", "DUP\\SAME.BIN", "dup\\Same.bin", "Dup/same.BIN"}) {
+      list.append(Entry(spelling, Md5(bytes)));
+    }
+  }
+  ServeList(list);
+
+  RunRecord run = RunDownload(window_);
+  EXPECT_TRUE(run.failures.empty());
+  ExpectWorkersEnded(run);
+  EXPECT_EQ(FetchedFiles(), std::multiset<std::string>{"dup/same.bin"});
+  EXPECT_EQ(ReadTestFile(Local("dup/same.bin")), bytes);
 }
 
 // A game file that cannot be had leaves one log line with its path, how its

@@ -10,9 +10,9 @@
 namespace {
 
 // Each item's "title", joined with "|".
-std::string Titles(const std::vector<Json::Value>& items) {
+std::string Titles(const std::vector<const Json::Value*>& items) {
   std::string titles;
-  for (const Json::Value& item : items) titles += (titles.empty() ? "" : "|") + item["title"].asString();
+  for (const Json::Value* item : items) titles += (titles.empty() ? "" : "|") + (*item)["title"].asString();
   return titles;
 }
 
@@ -36,7 +36,10 @@ TEST(JsonListItems, ArraysAndObjectsReadAlike) {
     SCOPED_TRACE(list.json);
     Json::Value root;
     ASSERT_TRUE(ParseJsonText(list.json, root));
-    std::vector<Json::Value> items(1);
+    // Left from an earlier read: a list that is none must not keep it.
+    Json::Value stale;
+    stale["title"] = "stale";
+    std::vector<const Json::Value*> items{&stale};
     EXPECT_EQ(JsonListItems(root, items), list.isList);
     EXPECT_EQ(Titles(items), list.titles);
   }

@@ -98,10 +98,11 @@ TEST_F(StartupWorkersTest, ArticleListIsKept) {
   TakenCall call = OnlyCall();
   EXPECT_EQ(call.name, "on_articles_loaded");
   EXPECT_FALSE(call.hasPayload);
-  std::vector<Json::Value> articles;
-  ASSERT_TRUE(JsonListItems(Parsed(ArticlesText()), articles));
+  const Json::Value parsed = Parsed(ArticlesText());
+  std::vector<const Json::Value*> articles;
+  ASSERT_TRUE(JsonListItems(parsed, articles));
   ASSERT_EQ(articles.size(), 3u);
-  EXPECT_EQ(Utf8ToWide(articles[0]["title"].asString()), L"Mir M韩服客户端下载说明");
+  EXPECT_EQ(Utf8ToWide((*articles[0])["title"].asString()), L"Mir M韩服客户端下载说明");
   EXPECT_EQ(Records()[0]["path"].asString(), "/Speed/Config/getArticles");
 }
 

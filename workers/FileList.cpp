@@ -1,0 +1,53 @@
+#include "workers/FileList.h"
+
+#include <json/value.h>
+
+#include "support/FileSystem.h"
+#include "support/InputLimits.h"
+#include "support/JsonText.h"
+#include "workers/JsonList.h"
+
+FileListReading ReadFileListText(const std::string& text, std::vector<DownloadItem>& items) noexcept {
+  items.clear();
+  try {
+    if (text.size() > kMaxFileListBytes) return FileListReading::TooLarge;
+    Json::Value root;
+    if (!ParseJsonText(text, root)) return FileListReading::NotJson;
+    std::vector<const Json::Value*> entries;
+    if (!JsonListItems(root, entries)) return FileListReading::NotList;
+    items.reserve(entries.size());
+    for (const Json::Value* entry : entries) {
+      items.push_back({JsonMemberTextOrEmpty(*entry, "file"), JsonMemberTextOrEmpty(*entry, "md5")});
+    }
+    return FileListReading::Read;
+  } catch (...) {
+    // Out of memory for the entries: the list cannot be taken.
+    items.clear();
+    return FileListReading::Unreadable;
+  }
+}
+
+FileListReading ReadFileListFile(const std::wstring& path, std::vector<DownloadItem>& items) noexcept {
+  items.clear();
+  try {
+    std::string text;
+    switch (ReadFileUpTo(path, kMaxFileListBytes, text)) {
+      case FileRead::Read: return ReadFileListText(text, items);
+      case FileRead::TooLarge: return FileListReading::TooLarge;
+      case FileRead::Unreadable: break;
+    }
+  } catch (...) {
+  }
+  return FileListReading::Unreadable;
+}
+
+const wchar_t* FileListReadingText(FileListReading reading) {
+  switch (reading) {
+    case FileListReading::Read: return L"已读取";
+    case FileListReading::Unreadable: return L"无法读取";
+    case FileListReading::TooLarge: return L"超过32MiB上限";
+    case FileListReading::NotJson: return L"不是JSON";
+    case FileListReading::NotList: return L"不是文件列表";
+  }
+  return L"";
+}
