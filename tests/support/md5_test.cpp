@@ -11,6 +11,7 @@
 
 #include "support/ScopedHandles.h"
 #include "support/ThreadManager.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -147,9 +148,8 @@ TEST(Md5, StopRequestEndsAFileDigestEarly) {
   {
     CWindowMultiThreadManager manager(60000);
     ASSERT_NE(manager.StartThread(&DigestOnWorker, &run), 0u);
-    for (int i = 0; i < 1000 && !run.started; ++i) Sleep(10);
-    ASSERT_TRUE(run.started.load());
-    Sleep(200);
+    ASSERT_TRUE(WaitUntil([&] { return run.started.load(); }, 10000));
+    // A digest that ended before the stop would not be empty below.
     ASSERT_FALSE(run.returned.load()) << "the file is too small to be stopped inside";
     const ULONGLONG before = GetTickCount64();
     manager.TerminateAll();

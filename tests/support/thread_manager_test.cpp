@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CriticalSection.h"
 #include "support/DownloadFile.h"
 #include "support/FileSystem.h"
 #include "support/HttpClient.h"
 #include "support/WorkerStop.h"
 #include "tests/common/DemoService.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -45,16 +47,22 @@ void CountNull(void* argument) {
 HANDLE g_release = nullptr;
 std::atomic<int> g_entered{0};
 std::atomic<int> g_released{0};
+std::vector<DWORD> g_enteredIds;
+CCriticalSection g_enteredIdsLock;
 void WaitForRelease(void*) {
+  {
+    CAutoLock lock(g_enteredIdsLock);
+    g_enteredIds.push_back(GetCurrentThreadId());
+  }
   ++g_entered;
   WaitForSingleObject(g_release, INFINITE);
   ++g_released;
 }
 
-// Bounded so a fault fails the test instead of hanging it.
+const DWORD kWaitMs = 30000;
+
 bool WaitUntilEmpty(CWindowMultiThreadManager& manager) {
-  for (int i = 0; i < 3000 && manager.RecordedCount() != 0; ++i) Sleep(10);
-  return manager.RecordedCount() == 0;
+  return WaitUntil([&] { return manager.RecordedCount() == 0; }, kWaitMs);
 }
 
 }  // namespace
@@ -96,20 +104,24 @@ TEST(ThreadManager, TerminateAllEndsWorkersThatIgnoreTheStop) {
   g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   CWindowMultiThreadManager manager(200);
   g_entered = 0;
+  g_enteredIds.clear();
   for (int i = 0; i < 4; ++i) manager.StartThread(WaitForRelease, nullptr);
-  for (int i = 0; i < 3000 && g_entered < 4; ++i) Sleep(1);
-  ASSERT_EQ(g_entered.load(), 4);
+  ASSERT_TRUE(WaitUntil([] { return g_entered == 4; }, kWaitMs));
   manager.TerminateAll();
   EXPECT_EQ(manager.RecordedCount(), 0u);
   manager.TerminateAll();
   Slot slot;
   manager.StartThread(FunctionA, &slot);
-  for (int i = 0; i < 3000 && slot.runs == 0; ++i) Sleep(10);
-  EXPECT_EQ(slot.runs.load(), 1);
-  // Ended threads are really gone: none wakes up when released.
+  EXPECT_TRUE(WaitUntil([&] { return slot.runs == 1; }, kWaitMs));
+  // Ended threads are really gone, so none can wake up when released.
+  for (DWORD id : g_enteredIds) {
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
+    if (!thread) continue;  // the id is no thread's any more
+    EXPECT_EQ(WaitForSingleObject(thread, kWaitMs), WAIT_OBJECT_0) << id;
+    CloseHandle(thread);
+  }
   g_released = 0;
   SetEvent(g_release);
-  Sleep(100);
   EXPECT_EQ(g_released.load(), 0);
   CloseHandle(g_release);
 }
@@ -129,16 +141,14 @@ TEST(ThreadManager, NoDeadlockWhenWorkersFinishDuringTheSweep) {
     CWindowMultiThreadManager manager;
     std::vector<Slot> slots(8);
     for (auto& slot : slots) manager.StartThread(WaitThenFinish, &slot);
-    for (int i = 0; i < 3000 && g_waiting < 8; ++i) Sleep(1);
-    ASSERT_EQ(g_waiting.load(), 8);
+    ASSERT_TRUE(WaitUntil([] { return g_waiting == 8; }, kWaitMs));
     SetEvent(g_go);
     manager.TerminateAll();
     ASSERT_EQ(manager.RecordedCount(), 0u) << round;
     // The manager still works afterwards: no table lock was left taken.
     Slot after;
     manager.StartThread(FunctionB, &after);
-    for (int i = 0; i < 3000 && after.runs == 0; ++i) Sleep(10);
-    ASSERT_EQ(after.runs.load(), 1) << round;
+    ASSERT_TRUE(WaitUntil([&] { return after.runs == 1; }, kWaitMs)) << round;
     CloseHandle(g_go);
   }
 }
@@ -171,15 +181,18 @@ TEST(ThreadManager, WorkersFinishingAtTheEndOfTheWaitNeverHang) {
     ASSERT_EQ(manager.RecordedCount(), 0u) << round;
     Slot after;
     manager.StartThread(FunctionA, &after);
-    for (int i = 0; i < 3000 && after.runs == 0; ++i) Sleep(1);
-    ASSERT_EQ(after.runs.load(), 1) << round;
+    ASSERT_TRUE(WaitUntil([&] { return after.runs == 1; }, kWaitMs)) << round;
   }
 }
 
 std::atomic<int> g_pausesCut{0};
 std::atomic<int> g_pausing{0};
+// Set when a first short pause of a worker has run its whole length: no
+// stop request came during it.
+std::atomic<int> g_firstPauseWhole{0};
 void PauseUntilStopped(void* argument) {
   ++g_pausing;
+  if (WorkerPause(300)) ++g_firstPauseWhole;
   while (WorkerPause(60000)) {
   }
   ++g_pausesCut;
@@ -191,11 +204,11 @@ void PauseUntilStopped(void* argument) {
 TEST(ThreadManager, StopRequestEndsPausesAndTheManagerWorksAfterwards) {
   g_pausesCut = 0;
   g_pausing = 0;
+  g_firstPauseWhole = 0;
   CWindowMultiThreadManager manager(60000);
   std::vector<Slot> slots(6);
   for (auto& slot : slots) manager.StartThread(PauseUntilStopped, &slot);
-  for (int i = 0; i < 3000 && g_pausing < 6; ++i) Sleep(1);
-  ASSERT_EQ(g_pausing.load(), 6);
+  ASSERT_TRUE(WaitUntil([] { return g_pausing == 6; }, kWaitMs));
   manager.TerminateAll();
   EXPECT_EQ(g_pausesCut.load(), 6);
   EXPECT_EQ(manager.RecordedCount(), 0u);
@@ -203,10 +216,9 @@ TEST(ThreadManager, StopRequestEndsPausesAndTheManagerWorksAfterwards) {
 
   // A worker started after the sweep is not asked to stop.
   Slot after;
+  const int wholeBefore = g_firstPauseWhole;
   manager.StartThread(PauseUntilStopped, &after);
-  for (int i = 0; i < 3000 && g_pausing < 7; ++i) Sleep(1);
-  ASSERT_EQ(g_pausing.load(), 7);
-  Sleep(200);
+  ASSERT_TRUE(WaitUntil([&] { return g_firstPauseWhole == wholeBefore + 1; }, kWaitMs));
   EXPECT_EQ(after.runs.load(), 0);
   manager.TerminateAll();
   EXPECT_EQ(after.runs.load(), 1);
@@ -294,7 +306,7 @@ TEST(ThreadManager, TerminateAllStopsLiveTransfers) {
   CWindowMultiThreadManager manager;
   for (StalledFetch& fetch : fetches) manager.StartThread(FetchStalled, &fetch);
   // The stalled answer's first bytes have arrived once the files exist.
-  for (int i = 0; i < 1000 && !(FileExists(fetches[0].path) && FileExists(fetches[1].path)); ++i) Sleep(10);
+  EXPECT_TRUE(WaitUntil([&] { return FileExists(fetches[0].path) && FileExists(fetches[1].path); }, kWaitMs));
   manager.TerminateAll();
   for (const StalledFetch& fetch : fetches) {
     EXPECT_TRUE(fetch.returned.load());

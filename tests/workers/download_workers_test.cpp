@@ -25,6 +25,7 @@
 #include "tests/common/DemoService.h"
 #include "tests/common/ShortDelays.h"
 #include "tests/common/TestLog.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/support/TestFolder.h"
 #include "tests/workers/DownloadTestFiles.h"
 #include "tests/workers/GameInstallLock.h"
@@ -67,11 +68,7 @@ struct RunRecord {
 };
 
 bool WaitForThreads(CRecordingCalls& window) {
-  for (int i = 0; i < 6000; ++i) {
-    if (window.threads().RecordedCount() == 0) return true;
-    Sleep(50);
-  }
-  return false;
+  return WaitUntil([&] { return window.threads().RecordedCount() == 0; }, 300000);
 }
 
 // Runs every queued call as the window would.

@@ -17,6 +17,7 @@
 #include "support/FileSystem.h"
 #include "support/ScopedHandles.h"
 #include "tests/common/TestLog.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/workers/GameInstallLock.h"
 #include "tests/workers/RecordingCalls.h"
 #include "workers/DownloadWorkers.h"
@@ -43,11 +44,7 @@ bool StartHostCommand(const std::wstring& commandLine) {
 }
 
 bool WaitUntilExists(const std::wstring& path, bool exists) {
-  for (int i = 0; i < 200; ++i) {
-    if (FileExists(path) == exists) return true;
-    Sleep(50);
-  }
-  return false;
+  return WaitUntil([&] { return FileExists(path) == exists; }, 10000);
 }
 
 // An extra drive letter for one test, backed by a fresh host folder: the
