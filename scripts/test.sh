@@ -82,6 +82,13 @@ if [ "$path" = 64 ]; then
   fi
 fi
 
+# The release command, twice, and its program end to end; on path 64 the
+# 32-bit release runs under emulation (tests/release/release-check.sh).
+i686_build=$build release_emulated=0
+if [ "$path" = 64 ]; then i686_build=$other_build release_emulated=1; fi
+ORVANE_RELEASE_EMULATED=$release_emulated bash "$repo/tests/release/release-check.sh" "$i686_build" "$build/demo" ||
+  suite=1
+
 # The full run also proves the README's deployment command.
 bash "$repo/scripts/deployment-build-check.sh" "$repo/build-deployment" || suite=1
 

@@ -1,5 +1,7 @@
 """The program file itself: one .exe needing no DLL beside it, with its
-resources readable by a PE resource reader (wrestool)."""
+resources readable by a PE resource reader (wrestool). Checks the build's
+program, or another file (a release) named by ORVANE_PROGRAM with the
+version it must carry in ORVANE_VERSION_CODE and ORVANE_VERSION_NAME."""
 import os
 import re
 import shutil
@@ -13,6 +15,26 @@ from orvane_e2e import BUILD_DIR, PROGRAM
 # the build's own PE reader.
 PROGRAM_ARCH = os.environ.get("ORVANE_PROGRAM_ARCH", "x86")
 OBJDUMP = os.environ.get("ORVANE_OBJDUMP") or shutil.which("i686-w64-mingw32-objdump")
+
+
+def build_setting(name):
+    """A setting of the build folder's CMake cache, unless the environment names one."""
+    if os.environ.get(name):
+        return os.environ[name]
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.rstrip("\n").split("=", 1)[1]
+    raise AssertionError("%s is not set in %s" % (name, BUILD_DIR))
+
+
+VERSION_CODE = int(build_setting("ORVANE_VERSION_CODE"))
+VERSION_NAME = build_setting("ORVANE_VERSION_NAME")
+# File and product version: the name's first number, 0, the code, 0.
+FILE_VERSION = (int(VERSION_NAME.split(".")[0]), 0, VERSION_CODE, 0)
+# The Windows versions the program declares it was made for: 7, 8, 8.1, and 10 and 11.
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 
 # What every Windows installation has; anything else would have to ship
 # beside the program.
@@ -64,11 +86,12 @@ class ProgramFileTest(unittest.TestCase):
         block = wrestool("-x", "--type=16", "--name=1", "--raw")
         fixed = block.index(struct.pack("<I", 0xFEEF04BD))
         file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", block, fixed + 8)
-        self.assertEqual((file_ms, file_ls), (0x00010000, 0x00040000))
-        self.assertEqual((product_ms, product_ls), (0x00010000, 0x00040000))
+        self.assertEqual((file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF), FILE_VERSION)
+        self.assertEqual((product_ms, product_ls), (file_ms, file_ls))
         text = block.decode("utf-16-le", errors="replace")
-        for key, value in (("FileDescription", "Orvane汉化盒子"), ("FileVersion", "1, 0, 4, 0"),
-                           ("ProductVersion", "1, 0, 4, 0"), ("InternalName", "lumtrove"),
+        file_version = ", ".join(str(n) for n in FILE_VERSION)
+        for key, value in (("FileDescription", "Orvane汉化盒子"), ("FileVersion", file_version),
+                           ("ProductVersion", VERSION_NAME), ("InternalName", "lumtrove"),
                            ("OriginalFilename", "lumtrove"), ("ProductName", "lumtrove")):
             self.assertRegex(text, re.escape(key) + "\0+" + re.escape(value) + "\0")
         self.assertIn("080404b0", text)
@@ -78,6 +101,16 @@ class ProgramFileTest(unittest.TestCase):
         self.assertRegex(manifest, r'requestedExecutionLevel level="requireAdministrator" uiAccess="false"')
         self.assertRegex(manifest, r'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"\s+'
                                    r'processorArchitecture="' + PROGRAM_ARCH + '"')
+
+    def test_manifest_names_the_version_and_the_supported_windows(self):
+        manifest = wrestool("-x", "--type=24", "--name=1", "--raw").decode()
+        self.assertRegex(manifest, r'<assemblyIdentity type="win32" name="lumtrove" version="%s"\s+'
+                                   r'processorArchitecture="%s"/>' % (".".join(map(str, FILE_VERSION)), PROGRAM_ARCH))
+        compatibility = re.search(r'<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">\s*'
+                                  r'<application>(.*?)</application>', manifest, re.S)
+        self.assertIsNotNone(compatibility)
+        declared = re.findall(r'<supportedOS Id="([^"]+)"/>', compatibility.group(1))
+        self.assertEqual(sorted(declared), sorted(SUPPORTED_OS))
 
 
 if __name__ == "__main__":
