@@ -10,6 +10,17 @@
 // few KiB of stack on any thread.
 constexpr int kMaxJsonDepth = 64;
 
+// Characters of one JSON number. Real numbers (codes, ids) have at most 20
+// digits; converting a number takes time that grows with the square of its
+// length, so one long number could hold a worker for minutes.
+constexpr size_t kMaxJsonNumberLength = 64;
+
+// Values (arrays, objects, texts, numbers, true, false, null) in one JSON
+// text: each becomes a node of the parsed tree, about 100 bytes even when
+// empty. A client of 200,000 files lists 600,000 values; a million keeps a
+// dense text of empty values from taking more than about 100 MB.
+constexpr size_t kMaxJsonValues = 1000 * 1000;
+
 // An API reply body, after content decoding (so a compressed reply cannot
 // expand past it). The largest real reply, the article list, is a few KiB;
 // 128 KiB also holds kMaxReplyDataBlocks encrypted blocks with room to spare.
@@ -21,5 +32,5 @@ constexpr size_t kMaxApiReplyBytes = 128 * 1024;
 constexpr size_t kMaxReplyDataBlocks = 256;
 
 // The downloaded file list. A client of 200,000 files lists in about 15 MB;
-// twice that leaves room, and the parsed list still fits a 32-bit process.
+// twice that leaves room. What it costs parsed is bounded by kMaxJsonValues.
 constexpr size_t kMaxFileListBytes = 32 * 1024 * 1024;

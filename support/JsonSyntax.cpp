@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/InputLimits.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -62,7 +64,7 @@ class CJsonScanner {
   // scan then reads; valueWanted says whether one is wanted next.
   bool Value(bool& valueWanted) {
     valueWanted = false;
-    if (text_ == end_) return false;
+    if (text_ == end_ || ++values_ > kMaxJsonValues) return false;
     switch (*text_) {
       case '{': return Open('}', valueWanted);
       case '[': return Open(']', valueWanted);
@@ -193,8 +195,8 @@ class CJsonScanner {
     return true;
   }
 
-  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? whose value is finite as
-  // a double.
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? of at most
+  // kMaxJsonNumberLength characters whose value is finite as a double.
   bool Number() {
     const char* start = text_;
     Take('-');
@@ -209,6 +211,7 @@ class CJsonScanner {
       if (!Take('+')) Take('-');
       if (!Digits()) return false;
     }
+    if (static_cast<size_t>(text_ - start) > kMaxJsonNumberLength) return false;
     const std::string number(start, text_);
     return std::isfinite(std::strtod(number.c_str(), nullptr));
   }
@@ -217,6 +220,7 @@ class CJsonScanner {
   const char* const end_;
   const size_t maxDepth_;
   std::vector<char> open_;  // the closing character of each open array or object
+  size_t values_ = 0;
 };
 
 }  // namespace

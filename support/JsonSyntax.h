@@ -9,6 +9,7 @@
 // trailing commas, no single quotes, no bare words, texts of valid UTF-8
 // without raw control characters, \u escapes that name Unicode scalar
 // values (surrogates only in pairs), numbers in the strict grammar that fit
-// a double, and arrays and objects nested at most maxDepth deep. Never
+// a double and kMaxJsonNumberLength, at most kMaxJsonValues values, and
+// arrays and objects nested at most maxDepth deep. Never
 // throws, and does not recurse: any depth is safe to refuse.
 bool IsStrictJson(const std::string& text, int maxDepth) noexcept;

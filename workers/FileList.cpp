@@ -16,8 +16,17 @@ FileListReading ReadFileListText(const std::string& text, std::vector<DownloadIt
     std::vector<const Json::Value*> entries;
     if (!JsonListItems(root, entries)) return FileListReading::NotList;
     items.reserve(entries.size());
+    bool anyFile = false;
     for (const Json::Value* entry : entries) {
       items.push_back({JsonMemberTextOrEmpty(*entry, "file"), JsonMemberTextOrEmpty(*entry, "md5")});
+      anyFile = anyFile || !items.back().file.empty();
+    }
+    // Entries of which none names a file (an error object such as
+    // {"code": 404, "message": "..."} served in the list's place) are no
+    // list; a single bad entry of a list still fails only itself.
+    if (!items.empty() && !anyFile) {
+      items.clear();
+      return FileListReading::NotList;
     }
     return FileListReading::Read;
   } catch (...) {

@@ -12,7 +12,8 @@ enum class FileListReading {
   Unreadable,  // the file cannot be opened or read whole
   TooLarge,    // over kMaxFileListBytes
   NotJson,     // the strict reader refuses it
-  NotList,     // JSON, but neither an array nor an object of entries
+  NotList,     // JSON, but no list: neither an array nor an object, or
+               // entries of which none names a file
 };
 
 // One item per entry, in list order ("file" and "md5" as texts; an entry

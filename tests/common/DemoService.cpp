@@ -1,12 +1,11 @@
 #include "tests/common/DemoService.h"
 
 #include <curl/curl.h>
+#include <json/reader.h>
 #include <json/writer.h>
 
 #include <cstdlib>
 #include <memory>
-
-#include "support/JsonText.h"
 
 namespace {
 
@@ -94,8 +93,13 @@ testing::AssertionResult CDemoService::Exchange(const char* method, const std::s
   if (status < 200 || status > 299) {
     return testing::AssertionFailure() << method << " " << url << " answered " << status << ": " << reply;
   }
-  if (answer && !ParseJsonText(reply, *answer)) {
-    return testing::AssertionFailure() << url << " answered no JSON: " << reply.substr(0, 200);
+  if (answer) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string error;
+    if (!reader->parse(reply.data(), reply.data() + reply.size(), answer, &error)) {
+      return testing::AssertionFailure() << url << " answered no JSON: " << error;
+    }
   }
   return testing::AssertionSuccess();
 }

@@ -111,6 +111,17 @@ RunRecord RunDownload(CRecordingCalls& window) {
 
 // Every worker ended with one report, and its speed dropped to 0 after its
 // last file.
+// The run ended with the list failure before any worker, and its one log
+// line says why.
+void ExpectListFailure(const RunRecord& run, const CTestLog& log, const std::wstring& why) {
+  EXPECT_EQ(run.statuses, std::vector<std::wstring>{kSearching});
+  EXPECT_EQ(run.failures, std::vector<std::wstring>{kListFailed});
+  EXPECT_FALSE(run.workersRequested);
+  std::vector<std::wstring> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(why), std::wstring::npos) << lines[0];
+}
+
 void ExpectWorkersEnded(const RunRecord& run) {
   EXPECT_EQ(run.started.size(), static_cast<size_t>(kDownloadWorkerCount));
   EXPECT_EQ(run.done, std::multiset<DWORD>(run.started.begin(), run.started.end()));
@@ -384,18 +395,14 @@ TEST_F(DownloadWorkersTest, UnreadableListEndsTheRunWithTheListFailure) {
       {"[" + entry + " /* a comment */]", L"不是JSON"},
       {"null", L"不是文件列表"},
       {"\"a.bin\"", L"不是文件列表"},
+      {"{\"code\": 404, \"message\": \"not found\"}", L"不是文件列表"},
+      {"[{\"name\": \"a.bin\"}, 17]", L"不是文件列表"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     CTestLog log(L"unreadable-list");
     ASSERT_TRUE(demo_.PutFile(prefix_ + listName_, c.body));
-    RunRecord run = RunDownload(window_);
-    EXPECT_EQ(run.statuses, std::vector<std::wstring>{kSearching});
-    EXPECT_EQ(run.failures, std::vector<std::wstring>{kListFailed});
-    EXPECT_FALSE(run.workersRequested);
-    std::vector<std::wstring> lines = log.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(std::wstring(L"文件列表不可用：") + c.why), std::wstring::npos) << lines[0];
+    ExpectListFailure(RunDownload(window_), log, std::wstring(L"文件列表不可用：") + c.why);
     EXPECT_TRUE(FetchedFiles().empty());
   }
 }
@@ -451,13 +458,7 @@ TEST_F(DownloadWorkersTest, ListThatCannotBeHadEndsTheRun) {
       ASSERT_TRUE(demo_.PutFile(prefix_ + listName_, c.listBody));
     }
 
-    RunRecord run = RunDownload(window_);
-    EXPECT_EQ(run.statuses, std::vector<std::wstring>{kSearching});
-    EXPECT_EQ(run.failures, std::vector<std::wstring>{kListFailed});
-    EXPECT_FALSE(run.workersRequested);
-    std::vector<std::wstring> lines = log.Lines();
-    EXPECT_EQ(lines.size(), 1u);
-    for (const std::wstring& line : lines) EXPECT_NE(line.find(L"下载失败"), std::wstring::npos) << line;
+    ExpectListFailure(RunDownload(window_), log, L"下载失败");
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     EXPECT_FALSE(FileExists(std::wstring(temp) + Utf8ToWide("list-" + name_ + ".json")));
