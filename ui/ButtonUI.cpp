@@ -225,40 +225,26 @@ void CButtonUI::set_five_status_image(const std::wstring& description) {
     invalidate();
 }
 
+const AttributeSetter<CButtonUI> CButtonUI::kAttributes[] = {
+    {L"normalimage", [](CButtonUI& c, const std::wstring& v) { c.set_normal_image(v); }},
+    {L"hotimage", [](CButtonUI& c, const std::wstring& v) { c.set_hot_image(v); }},
+    {L"pushedimage", [](CButtonUI& c, const std::wstring& v) { c.set_pushed_image(v); }},
+    {L"focusedimage", [](CButtonUI& c, const std::wstring& v) { c.set_focused_image(v); }},
+    {L"disabledimage", [](CButtonUI& c, const std::wstring& v) { c.set_disabled_image(v); }},
+    {L"foreimage", [](CButtonUI& c, const std::wstring& v) { c.set_fore_image(v); }},
+    {L"hotforeimage", [](CButtonUI& c, const std::wstring& v) { c.set_hot_fore_image(v); }},
+    {L"fivestatusimage", [](CButtonUI& c, const std::wstring& v) { c.set_five_status_image(v); }},
+    {L"fadedelta", [](CButtonUI& c, const std::wstring& v) { c.set_fade_delta(static_cast<BYTE>(parse_int(v))); }},
+    {L"hotbkcolor", [](CButtonUI& c, const std::wstring& v) { c.set_hot_bk_color(parse_color(v)); }},
+    {L"hottextcolor", [](CButtonUI& c, const std::wstring& v) { c.set_hot_text_color(parse_color(v)); }},
+    {L"pushedtextcolor", [](CButtonUI& c, const std::wstring& v) { c.set_pushed_text_color(parse_color(v)); }},
+    {L"focusedtextcolor", [](CButtonUI& c, const std::wstring& v) { c.set_focused_text_color(parse_color(v)); }},
+    {L"focusedbkcolor", [](CButtonUI& c, const std::wstring& v) { c.set_focused_bk_color(parse_color(v)); }},
+    {L"cursor", [](CButtonUI& c, const std::wstring& v) { c.set_cursor_name(v); }},
+};
+
 void CButtonUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"normalimage") {
-        set_normal_image(value);
-    } else if (name == L"hotimage") {
-        set_hot_image(value);
-    } else if (name == L"pushedimage") {
-        set_pushed_image(value);
-    } else if (name == L"focusedimage") {
-        set_focused_image(value);
-    } else if (name == L"disabledimage") {
-        set_disabled_image(value);
-    } else if (name == L"foreimage") {
-        set_fore_image(value);
-    } else if (name == L"hotforeimage") {
-        set_hot_fore_image(value);
-    } else if (name == L"fivestatusimage") {
-        set_five_status_image(value);
-    } else if (name == L"fadedelta") {
-        set_fade_delta(static_cast<BYTE>(parse_int(value)));
-    } else if (name == L"hotbkcolor") {
-        set_hot_bk_color(parse_color(value));
-    } else if (name == L"hottextcolor") {
-        set_hot_text_color(parse_color(value));
-    } else if (name == L"pushedtextcolor") {
-        set_pushed_text_color(parse_color(value));
-    } else if (name == L"focusedtextcolor") {
-        set_focused_text_color(parse_color(value));
-    } else if (name == L"focusedbkcolor") {
-        set_focused_bk_color(parse_color(value));
-    } else if (name == L"cursor") {
-        set_cursor_name(value);
-    } else {
-        CLabelUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CLabelUI::apply_attribute(name, value);
 }
 
 void CButtonUI::fill(HDC dc, DWORD argb) {

@@ -97,6 +97,8 @@ private:
     std::wstring cursor_ = L"hand";
     BYTE fade_step_ = 0;
     BYTE fade_level_ = 255;
+
+    static const AttributeSetter<CButtonUI> kAttributes[];
 };
 
 }  // namespace ui

@@ -253,24 +253,24 @@ void CContainerUI::set_child_valign(ChildAlign align) {
     need_update();
 }
 
+const AttributeSetter<CContainerUI> CContainerUI::kAttributes[] = {
+    {L"inset", [](CContainerUI& c, const std::wstring& v) { c.set_inset(parse_rect(v)); }},
+    {L"childpadding", [](CContainerUI& c, const std::wstring& v) { c.set_child_padding(parse_int(v)); }},
+    {L"childalign", [](CContainerUI& c, const std::wstring& v) {
+         if (v == L"left") c.set_child_align(ChildAlign::Start);
+         if (v == L"center") c.set_child_align(ChildAlign::Center);
+         if (v == L"right") c.set_child_align(ChildAlign::End);
+     }},
+    {L"childvalign", [](CContainerUI& c, const std::wstring& v) {
+         if (v == L"top") c.set_child_valign(ChildAlign::Start);
+         if (v == L"vcenter") c.set_child_valign(ChildAlign::Center);
+         if (v == L"bottom") c.set_child_valign(ChildAlign::End);
+     }},
+    {L"mousechild", [](CContainerUI& c, const std::wstring& v) { c.set_mouse_child_enabled(parse_bool(v)); }},
+};
+
 void CContainerUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"inset") {
-        set_inset(parse_rect(value));
-    } else if (name == L"childpadding") {
-        set_child_padding(parse_int(value));
-    } else if (name == L"childalign") {
-        if (value == L"left") set_child_align(ChildAlign::Start);
-        if (value == L"center") set_child_align(ChildAlign::Center);
-        if (value == L"right") set_child_align(ChildAlign::End);
-    } else if (name == L"childvalign") {
-        if (value == L"top") set_child_valign(ChildAlign::Start);
-        if (value == L"vcenter") set_child_valign(ChildAlign::Center);
-        if (value == L"bottom") set_child_valign(ChildAlign::End);
-    } else if (name == L"mousechild") {
-        set_mouse_child_enabled(parse_bool(value));
-    } else {
-        CControlUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CControlUI::apply_attribute(name, value);
 }
 
 }  // namespace ui

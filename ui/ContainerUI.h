@@ -92,6 +92,9 @@ protected:
     bool auto_destroy_ = true;
     bool delayed_destroy_ = false;
     bool mouse_child_ = true;
+
+private:
+    static const AttributeSetter<CContainerUI> kAttributes[];
 };
 
 }  // namespace ui

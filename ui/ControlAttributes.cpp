@@ -2,6 +2,7 @@
 // control's fields.
 #include <cwchar>
 
+#include "ui/AttributeTable.h"
 #include "ui/AttributeValues.h"
 #include "ui/ControlUI.h"
 
@@ -26,88 +27,66 @@ bool parse_float_fractions(const std::wstring& value, TPercentInfo& percent) {
 
 }  // namespace
 
+const AttributeSetter<CControlUI> CControlUI::kAttributes[] = {
+    {L"pos", [](CControlUI& c, const std::wstring& v) {
+         const RECT r = parse_rect(v);
+         c.set_fixed_xy(SIZE{r.left, r.top});
+         c.set_fixed_width(r.right - r.left);
+         c.set_fixed_height(r.bottom - r.top);
+     }},
+    {L"padding", [](CControlUI& c, const std::wstring& v) { c.set_margins(parse_rect(v)); }},
+    {L"bkcolor", [](CControlUI& c, const std::wstring& v) { c.set_bk_color(parse_color(v)); }},
+    {L"bkcolor1", [](CControlUI& c, const std::wstring& v) { c.set_bk_color(parse_color(v)); }},
+    {L"bkcolor2", [](CControlUI& c, const std::wstring& v) { c.set_bk_color2(parse_color(v)); }},
+    {L"bkcolor3", [](CControlUI& c, const std::wstring& v) { c.set_bk_color3(parse_color(v)); }},
+    {L"bordercolor", [](CControlUI& c, const std::wstring& v) { c.set_border_color(parse_color(v)); }},
+    {L"focusbordercolor", [](CControlUI& c, const std::wstring& v) { c.set_focus_border_color(parse_color(v)); }},
+    {L"colorhsl", [](CControlUI& c, const std::wstring& v) { c.color_hsl_ = parse_bool(v); }},
+    {L"bordersize", [](CControlUI& c, const std::wstring& v) {
+         int n[4];
+         if (parse_int_list(v, n, 4) <= 1) {
+             c.set_border_size(RECT{n[0], n[0], n[0], n[0]});
+         } else {
+             c.set_border_size(RECT{n[0], n[1], n[2], n[3]});
+         }
+     }},
+    {L"borderstyle", [](CControlUI& c, const std::wstring& v) { c.set_border_style(parse_int(v)); }},
+    {L"borderround", [](CControlUI& c, const std::wstring& v) { c.set_border_round(parse_size(v)); }},
+    {L"bkimage", [](CControlUI& c, const std::wstring& v) { c.set_bk_image(v); }},
+    {L"foreimage", [](CControlUI& c, const std::wstring& v) { c.set_fore_image(v); }},
+    {L"width", [](CControlUI& c, const std::wstring& v) { c.set_fixed_width(parse_int(v)); }},
+    {L"height", [](CControlUI& c, const std::wstring& v) { c.set_fixed_height(parse_int(v)); }},
+    {L"minwidth", [](CControlUI& c, const std::wstring& v) { c.set_min_width(parse_int(v)); }},
+    {L"minheight", [](CControlUI& c, const std::wstring& v) { c.set_min_height(parse_int(v)); }},
+    {L"maxwidth", [](CControlUI& c, const std::wstring& v) { c.set_max_width(parse_int(v)); }},
+    {L"maxheight", [](CControlUI& c, const std::wstring& v) { c.set_max_height(parse_int(v)); }},
+    {L"name", [](CControlUI& c, const std::wstring& v) { c.set_name(v); }},
+    {L"text", [](CControlUI& c, const std::wstring& v) { c.set_text(v); }},
+    {L"tooltip", [](CControlUI& c, const std::wstring& v) { c.set_tooltip(v); }},
+    {L"userdata", [](CControlUI& c, const std::wstring& v) { c.set_user_data(v); }},
+    {L"tag", [](CControlUI& c, const std::wstring& v) { c.set_tag(static_cast<UINT_PTR>(parse_int(v))); }},
+    {L"enabled", [](CControlUI& c, const std::wstring& v) { c.set_enabled(parse_bool(v)); }},
+    {L"mouse", [](CControlUI& c, const std::wstring& v) { c.set_mouse_enabled(parse_bool(v)); }},
+    {L"keyboard", [](CControlUI& c, const std::wstring& v) { c.set_keyboard_enabled(parse_bool(v)); }},
+    {L"visible", [](CControlUI& c, const std::wstring& v) { c.set_visible(parse_bool(v)); }},
+    {L"float", [](CControlUI& c, const std::wstring& v) {
+         TPercentInfo percent;
+         if (parse_float_fractions(v, percent)) {
+             c.set_float_percent(percent);
+             c.set_float(true);
+         } else {
+             c.set_float(parse_bool(v));
+         }
+     }},
+    {L"shortcut", [](CControlUI& c, const std::wstring& v) { c.set_shortcut(v.empty() ? 0 : v[0]); }},
+    {L"menu", [](CControlUI& c, const std::wstring& v) { c.set_context_menu_used(parse_bool(v)); }},
+    {L"virtualwnd", [](CControlUI& c, const std::wstring& v) { c.virtual_window_ = v; }},
+};
+
+// A name no table knows is kept as a custom attribute for the program.
 void CControlUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"pos") {
-        const RECT r = parse_rect(value);
-        set_fixed_xy(SIZE{r.left, r.top});
-        set_fixed_width(r.right - r.left);
-        set_fixed_height(r.bottom - r.top);
-    } else if (name == L"padding") {
-        set_margins(parse_rect(value));
-    } else if (name == L"bkcolor" || name == L"bkcolor1") {
-        set_bk_color(parse_color(value));
-    } else if (name == L"bkcolor2") {
-        set_bk_color2(parse_color(value));
-    } else if (name == L"bkcolor3") {
-        set_bk_color3(parse_color(value));
-    } else if (name == L"bordercolor") {
-        set_border_color(parse_color(value));
-    } else if (name == L"focusbordercolor") {
-        set_focus_border_color(parse_color(value));
-    } else if (name == L"colorhsl") {
-        color_hsl_ = parse_bool(value);
-    } else if (name == L"bordersize") {
-        int v[4];
-        if (parse_int_list(value, v, 4) <= 1) {
-            set_border_size(RECT{v[0], v[0], v[0], v[0]});
-        } else {
-            set_border_size(RECT{v[0], v[1], v[2], v[3]});
-        }
-    } else if (name == L"borderstyle") {
-        set_border_style(parse_int(value));
-    } else if (name == L"borderround") {
-        set_border_round(parse_size(value));
-    } else if (name == L"bkimage") {
-        set_bk_image(value);
-    } else if (name == L"foreimage") {
-        set_fore_image(value);
-    } else if (name == L"width") {
-        set_fixed_width(parse_int(value));
-    } else if (name == L"height") {
-        set_fixed_height(parse_int(value));
-    } else if (name == L"minwidth") {
-        set_min_width(parse_int(value));
-    } else if (name == L"minheight") {
-        set_min_height(parse_int(value));
-    } else if (name == L"maxwidth") {
-        set_max_width(parse_int(value));
-    } else if (name == L"maxheight") {
-        set_max_height(parse_int(value));
-    } else if (name == L"name") {
-        set_name(value);
-    } else if (name == L"text") {
-        set_text(value);
-    } else if (name == L"tooltip") {
-        set_tooltip(value);
-    } else if (name == L"userdata") {
-        set_user_data(value);
-    } else if (name == L"tag") {
-        set_tag(static_cast<UINT_PTR>(parse_int(value)));
-    } else if (name == L"enabled") {
-        set_enabled(parse_bool(value));
-    } else if (name == L"mouse") {
-        set_mouse_enabled(parse_bool(value));
-    } else if (name == L"keyboard") {
-        set_keyboard_enabled(parse_bool(value));
-    } else if (name == L"visible") {
-        set_visible(parse_bool(value));
-    } else if (name == L"float") {
-        TPercentInfo percent;
-        if (parse_float_fractions(value, percent)) {
-            set_float_percent(percent);
-            set_float(true);
-        } else {
-            set_float(parse_bool(value));
-        }
-    } else if (name == L"shortcut") {
-        set_shortcut(value.empty() ? 0 : value[0]);
-    } else if (name == L"menu") {
-        set_context_menu_used(parse_bool(value));
-    } else if (name == L"virtualwnd") {
-        virtual_window_ = value;
-    } else if (!name.empty() && !value.empty()) {
-        custom_attributes_.emplace(name, value);
-    }
+    if (apply_from_table(*this, kAttributes, name, value)) return;
+    if (!name.empty() && !value.empty()) custom_attributes_.emplace(name, value);
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "ui/AttributeTable.h"
 #include "ui/ImageDescription.h"
 #include "ui/UiEvent.h"
 
@@ -235,6 +236,9 @@ protected:
     CImageDescriptionCache bk_image_;
     CImageDescriptionCache fore_image_;
     std::map<std::wstring, std::wstring> custom_attributes_;  // the first value of a name is kept
+
+private:
+    static const AttributeSetter<CControlUI> kAttributes[];
 };
 
 }  // namespace ui

@@ -105,57 +105,41 @@ void CLabelUI::set_effect_mode(bool on) {
     invalidate();
 }
 
+const AttributeSetter<CLabelUI> CLabelUI::kAttributes[] = {
+    {L"align", [](CLabelUI& c, const std::wstring& v) { c.set_text_style(horizontal_style(v, c.text_style_)); }},
+    {L"valign", [](CLabelUI& c, const std::wstring& v) { c.set_text_style(vertical_style(v, c.text_style_)); }},
+    {L"endellipsis", [](CLabelUI& c, const std::wstring& v) {
+         c.set_text_style(parse_bool(v) ? (c.text_style_ | DT_END_ELLIPSIS) : (c.text_style_ & ~DT_END_ELLIPSIS));
+     }},
+    {L"font", [](CLabelUI& c, const std::wstring& v) { c.set_font(parse_int(v)); }},
+    {L"textcolor", [](CLabelUI& c, const std::wstring& v) { c.set_text_color(parse_color(v)); }},
+    {L"disabledtextcolor", [](CLabelUI& c, const std::wstring& v) { c.set_disabled_text_color(parse_color(v)); }},
+    {L"disabledbkcolor", [](CLabelUI& c, const std::wstring& v) { c.set_disabled_bk_color(parse_color(v)); }},
+    {L"textpadding", [](CLabelUI& c, const std::wstring& v) { c.set_text_margins(parse_rect(v)); }},
+    {L"multiline", [](CLabelUI& c, const std::wstring& v) { c.set_multiline(parse_bool(v)); }},
+    {L"showhtml", [](CLabelUI& c, const std::wstring& v) { c.set_show_html(parse_bool(v)); }},
+    {L"enabledeffect", [](CLabelUI& c, const std::wstring& v) { c.set_effect_mode(parse_bool(v)); }},
+    {L"rhaa", [](CLabelUI& c, const std::wstring& v) { c.look_.rendering_hint = parse_int(v); }},
+    {L"enabledluminous", [](CLabelUI& c, const std::wstring& v) { c.look_.luminous = parse_bool(v); }},
+    {L"luminousfuzzy", [](CLabelUI& c, const std::wstring& v) {
+         c.look_.luminous_fuzziness = std::max(0.0001, std::wcstod(v.c_str(), nullptr));
+     }},
+    {L"enabledstroke", [](CLabelUI& c, const std::wstring& v) { c.look_.stroke = parse_bool(v); }},
+    {L"strokecolor", [](CLabelUI& c, const std::wstring& v) { c.look_.stroke_color = parse_color(v); }},
+    {L"enabledshadow", [](CLabelUI& c, const std::wstring& v) { c.look_.shadow = parse_bool(v); }},
+    {L"textshadowcolora", [](CLabelUI& c, const std::wstring& v) { c.look_.shadow_color_a = parse_color(v); }},
+    {L"textshadowcolorb", [](CLabelUI& c, const std::wstring& v) { c.look_.shadow_color_b = parse_color(v); }},
+    {L"shadowoffset", [](CLabelUI& c, const std::wstring& v) {
+         const SIZE offset = parse_size(v);
+         c.look_.shadow_offset = POINT{offset.cx, offset.cy};
+     }},
+    {L"gradientangle", [](CLabelUI& c, const std::wstring& v) { c.look_.gradient_angle = parse_int(v); }},
+    {L"gradientlength", [](CLabelUI& c, const std::wstring& v) { c.look_.gradient_length = parse_int(v); }},
+    {L"textcolor1", [](CLabelUI& c, const std::wstring& v) { c.look_.second_color = parse_color(v); }},
+};
+
 void CLabelUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"align") {
-        set_text_style(horizontal_style(value, text_style_));
-    } else if (name == L"valign") {
-        set_text_style(vertical_style(value, text_style_));
-    } else if (name == L"endellipsis") {
-        set_text_style(parse_bool(value) ? (text_style_ | DT_END_ELLIPSIS) : (text_style_ & ~DT_END_ELLIPSIS));
-    } else if (name == L"font") {
-        set_font(parse_int(value));
-    } else if (name == L"textcolor") {
-        set_text_color(parse_color(value));
-    } else if (name == L"disabledtextcolor") {
-        set_disabled_text_color(parse_color(value));
-    } else if (name == L"disabledbkcolor") {
-        set_disabled_bk_color(parse_color(value));
-    } else if (name == L"textpadding") {
-        set_text_margins(parse_rect(value));
-    } else if (name == L"multiline") {
-        set_multiline(parse_bool(value));
-    } else if (name == L"showhtml") {
-        set_show_html(parse_bool(value));
-    } else if (name == L"enabledeffect") {
-        set_effect_mode(parse_bool(value));
-    } else if (name == L"rhaa") {
-        look_.rendering_hint = parse_int(value);
-    } else if (name == L"enabledluminous") {
-        look_.luminous = parse_bool(value);
-    } else if (name == L"luminousfuzzy") {
-        look_.luminous_fuzziness = std::max(0.0001, std::wcstod(value.c_str(), nullptr));
-    } else if (name == L"enabledstroke") {
-        look_.stroke = parse_bool(value);
-    } else if (name == L"strokecolor") {
-        look_.stroke_color = parse_color(value);
-    } else if (name == L"enabledshadow") {
-        look_.shadow = parse_bool(value);
-    } else if (name == L"textshadowcolora") {
-        look_.shadow_color_a = parse_color(value);
-    } else if (name == L"textshadowcolorb") {
-        look_.shadow_color_b = parse_color(value);
-    } else if (name == L"shadowoffset") {
-        const SIZE offset = parse_size(value);
-        look_.shadow_offset = POINT{offset.cx, offset.cy};
-    } else if (name == L"gradientangle") {
-        look_.gradient_angle = parse_int(value);
-    } else if (name == L"gradientlength") {
-        look_.gradient_length = parse_int(value);
-    } else if (name == L"textcolor1") {
-        look_.second_color = parse_color(value);
-    } else {
-        CControlUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CControlUI::apply_attribute(name, value);
 }
 
 SIZE CLabelUI::estimate_size(SIZE available) {

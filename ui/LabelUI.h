@@ -68,6 +68,8 @@ private:
     SIZE measured_{};
     SIZE last_available_{};
     bool size_dirty_ = true;
+
+    static const AttributeSetter<CLabelUI> kAttributes[];
 };
 
 }  // namespace ui

@@ -259,59 +259,41 @@ void CRichEditUI::paste() {
     if (has_engine()) host_->services()->TxSendMessage(WM_PASTE, 0, 0, nullptr);
 }
 
+const AttributeSetter<CRichEditUI> CRichEditUI::kAttributes[] = {
+    {L"vscrollbar", [](CRichEditUI& c, const std::wstring& v) { c.set_style_bit(WS_VSCROLL, parse_bool(v)); }},
+    {L"hscrollbar", [](CRichEditUI& c, const std::wstring& v) { c.set_style_bit(WS_HSCROLL, parse_bool(v)); }},
+    {L"autovscroll", [](CRichEditUI& c, const std::wstring& v) { c.set_style_bit(ES_AUTOVSCROLL, parse_bool(v)); }},
+    {L"autohscroll", [](CRichEditUI& c, const std::wstring& v) { c.set_style_bit(ES_AUTOHSCROLL, parse_bool(v)); }},
+    {L"wanttab", [](CRichEditUI& c, const std::wstring& v) { c.set_want_tab(parse_bool(v)); }},
+    {L"wantreturn", [](CRichEditUI& c, const std::wstring& v) { c.set_want_return(parse_bool(v)); }},
+    {L"wantctrlreturn", [](CRichEditUI& c, const std::wstring& v) { c.set_want_ctrl_return(parse_bool(v)); }},
+    {L"transparent", [](CRichEditUI& c, const std::wstring& v) { c.set_transparent(parse_bool(v)); }},
+    {L"rich", [](CRichEditUI& c, const std::wstring& v) { c.set_rich(parse_bool(v)); }},
+    {L"password", [](CRichEditUI& c, const std::wstring& v) { c.set_password(parse_bool(v)); }},
+    {L"showcaret", [](CRichEditUI& c, const std::wstring& v) { c.set_show_caret(parse_bool(v)); }},
+    {L"multiline", [](CRichEditUI& c, const std::wstring& v) { c.set_multiline(v != L"false"); }},
+    {L"readonly", [](CRichEditUI& c, const std::wstring& v) {
+         if (v == L"true") c.set_read_only(true);
+     }},
+    {L"align", [](CRichEditUI& c, const std::wstring& v) {
+         const DWORD mask = ES_LEFT | ES_CENTER | ES_RIGHT;
+         if (contains(v, L"left")) c.style_ = (c.style_ & ~mask) | ES_LEFT;
+         if (contains(v, L"center")) c.style_ = (c.style_ & ~mask) | ES_CENTER;
+         if (contains(v, L"right")) c.style_ = (c.style_ & ~mask) | ES_RIGHT;
+         if (c.host_) c.host_->set_alignment(paragraph_alignment(c.style_));
+     }},
+    {L"font", [](CRichEditUI& c, const std::wstring& v) { c.set_font(parse_int(v)); }},
+    {L"textcolor", [](CRichEditUI& c, const std::wstring& v) { c.set_text_color(parse_color(v)); }},
+    {L"tipcolor", [](CRichEditUI& c, const std::wstring& v) { c.set_hint_color(parse_color(v)); }},
+    {L"textpadding", [](CRichEditUI& c, const std::wstring& v) { c.set_text_margins(parse_rect(v)); }},
+    {L"maxchar", [](CRichEditUI& c, const std::wstring& v) { c.set_max_char(parse_int(v)); }},
+    {L"tipvalue", [](CRichEditUI& c, const std::wstring& v) { c.set_hint_text(v); }},
+    {L"focusedimage", [](CRichEditUI& c, const std::wstring& v) { c.set_focused_image(v); }},
+    {L"disabledimage", [](CRichEditUI& c, const std::wstring& v) { c.set_disabled_image(v); }},
+};
+
 void CRichEditUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    const bool on = parse_bool(value);
-    if (name == L"vscrollbar") {
-        set_style_bit(WS_VSCROLL, on);
-    } else if (name == L"hscrollbar") {
-        set_style_bit(WS_HSCROLL, on);
-    } else if (name == L"autovscroll") {
-        set_style_bit(ES_AUTOVSCROLL, on);
-    } else if (name == L"autohscroll") {
-        set_style_bit(ES_AUTOHSCROLL, on);
-    } else if (name == L"wanttab") {
-        set_want_tab(on);
-    } else if (name == L"wantreturn") {
-        set_want_return(on);
-    } else if (name == L"wantctrlreturn") {
-        set_want_ctrl_return(on);
-    } else if (name == L"transparent") {
-        set_transparent(on);
-    } else if (name == L"rich") {
-        set_rich(on);
-    } else if (name == L"password") {
-        set_password(on);
-    } else if (name == L"showcaret") {
-        set_show_caret(on);
-    } else if (name == L"multiline") {
-        set_multiline(value != L"false");
-    } else if (name == L"readonly") {
-        if (value == L"true") set_read_only(true);
-    } else if (name == L"align") {
-        const DWORD mask = ES_LEFT | ES_CENTER | ES_RIGHT;
-        if (contains(value, L"left")) style_ = (style_ & ~mask) | ES_LEFT;
-        if (contains(value, L"center")) style_ = (style_ & ~mask) | ES_CENTER;
-        if (contains(value, L"right")) style_ = (style_ & ~mask) | ES_RIGHT;
-        if (host_) host_->set_alignment(paragraph_alignment(style_));
-    } else if (name == L"font") {
-        set_font(parse_int(value));
-    } else if (name == L"textcolor") {
-        set_text_color(parse_color(value));
-    } else if (name == L"tipcolor") {
-        set_hint_color(parse_color(value));
-    } else if (name == L"textpadding") {
-        set_text_margins(parse_rect(value));
-    } else if (name == L"maxchar") {
-        set_max_char(parse_int(value));
-    } else if (name == L"tipvalue") {
-        set_hint_text(value);
-    } else if (name == L"focusedimage") {
-        set_focused_image(value);
-    } else if (name == L"disabledimage") {
-        set_disabled_image(value);
-    } else {
-        CContainerUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CContainerUI::apply_attribute(name, value);
 }
 
 void CRichEditUI::paint_status_image(HDC dc) {

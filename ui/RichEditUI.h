@@ -128,6 +128,8 @@ private:
     CImageDescriptionCache disabled_image_;
     bool selecting_ = false;  // a left press in the text is being dragged
     bool caret_on_ = false;   // the self-drawn caret's blink phase
+
+    static const AttributeSetter<CRichEditUI> kAttributes[];
 };
 
 }  // namespace ui

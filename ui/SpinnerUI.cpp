@@ -156,43 +156,37 @@ bool CSpinnerUI::do_paint(HDC dc, const RECT& /*area*/, CControlUI* /*stop*/) {
     return true;
 }
 
+const AttributeSetter<CSpinnerUI> CSpinnerUI::kAttributes[] = {
+    {L"timeinterval", [](CSpinnerUI& c, const std::wstring& v) { c.set_time_interval(parse_int(v)); }},
+    {L"spokenum", [](CSpinnerUI& c, const std::wstring& v) { c.set_spoke_count(parse_int(v)); }},
+    {L"thickness", [](CSpinnerUI& c, const std::wstring& v) { c.set_thickness(parse_int(v)); }},
+    {L"outradius", [](CSpinnerUI& c, const std::wstring& v) { c.set_outer_radius(parse_int(v)); }},
+    {L"innerradius", [](CSpinnerUI& c, const std::wstring& v) { c.set_inner_radius(parse_int(v)); }},
+    {L"spokecolor", [](CSpinnerUI& c, const std::wstring& v) { c.set_spoke_color(parse_color(v)); }},
+    {L"align", [](CSpinnerUI& c, const std::wstring& v) {
+         const UINT mask = DT_LEFT | DT_CENTER | DT_RIGHT;
+         if (v == L"left") c.text_style_ = (c.text_style_ & ~mask) | DT_LEFT;
+         if (v == L"center") c.text_style_ = (c.text_style_ & ~mask) | DT_CENTER;
+         if (v == L"right") c.text_style_ = (c.text_style_ & ~mask) | DT_RIGHT;
+     }},
+    {L"valign", [](CSpinnerUI& c, const std::wstring& v) {
+         const UINT mask = DT_TOP | DT_VCENTER | DT_BOTTOM;
+         if (v == L"top") c.text_style_ = (c.text_style_ & ~mask) | DT_TOP;
+         if (v == L"vcenter") c.text_style_ = (c.text_style_ & ~mask) | DT_VCENTER;
+         if (v == L"bottom") c.text_style_ = (c.text_style_ & ~mask) | DT_BOTTOM;
+     }},
+    {L"textcolor", [](CSpinnerUI& c, const std::wstring& v) { c.text_color_ = parse_color(v); }},
+    {L"rhaa", [](CSpinnerUI& c, const std::wstring& v) { c.rendering_hint_ = parse_int(v); }},
+    {L"multiline", [](CSpinnerUI& c, const std::wstring& v) {
+         c.text_style_ = parse_bool(v) ? ((c.text_style_ & ~DT_SINGLELINE) | DT_WORDBREAK)
+                                       : ((c.text_style_ & ~DT_WORDBREAK) | DT_SINGLELINE);
+     }},
+    {L"font", [](CSpinnerUI& c, const std::wstring& v) { c.font_ = parse_int(v); }},
+    {L"textpadding", [](CSpinnerUI& c, const std::wstring& v) { c.text_margins_ = parse_rect(v); }},
+};
+
 void CSpinnerUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"timeinterval") {
-        set_time_interval(parse_int(value));
-    } else if (name == L"spokenum") {
-        set_spoke_count(parse_int(value));
-    } else if (name == L"thickness") {
-        set_thickness(parse_int(value));
-    } else if (name == L"outradius") {
-        set_outer_radius(parse_int(value));
-    } else if (name == L"innerradius") {
-        set_inner_radius(parse_int(value));
-    } else if (name == L"spokecolor") {
-        set_spoke_color(parse_color(value));
-    } else if (name == L"align") {
-        const UINT mask = DT_LEFT | DT_CENTER | DT_RIGHT;
-        if (value == L"left") text_style_ = (text_style_ & ~mask) | DT_LEFT;
-        if (value == L"center") text_style_ = (text_style_ & ~mask) | DT_CENTER;
-        if (value == L"right") text_style_ = (text_style_ & ~mask) | DT_RIGHT;
-    } else if (name == L"valign") {
-        const UINT mask = DT_TOP | DT_VCENTER | DT_BOTTOM;
-        if (value == L"top") text_style_ = (text_style_ & ~mask) | DT_TOP;
-        if (value == L"vcenter") text_style_ = (text_style_ & ~mask) | DT_VCENTER;
-        if (value == L"bottom") text_style_ = (text_style_ & ~mask) | DT_BOTTOM;
-    } else if (name == L"textcolor") {
-        text_color_ = parse_color(value);
-    } else if (name == L"rhaa") {
-        rendering_hint_ = parse_int(value);
-    } else if (name == L"multiline") {
-        text_style_ = parse_bool(value) ? ((text_style_ & ~DT_SINGLELINE) | DT_WORDBREAK)
-                                        : ((text_style_ & ~DT_WORDBREAK) | DT_SINGLELINE);
-    } else if (name == L"font") {
-        font_ = parse_int(value);
-    } else if (name == L"textpadding") {
-        text_margins_ = parse_rect(value);
-    } else {
-        CControlUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CControlUI::apply_attribute(name, value);
 }
 
 }  // namespace ui

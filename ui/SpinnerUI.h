@@ -70,6 +70,8 @@ private:
     RECT text_margins_{};
     int rendering_hint_ = 4;
     COffscreenBuffer frame_;
+
+    static const AttributeSetter<CSpinnerUI> kAttributes[];
 };
 
 }  // namespace ui

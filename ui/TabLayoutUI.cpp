@@ -85,12 +85,12 @@ void CTabLayoutUI::set_pos(RECT rect, bool invalidate) {
     }
 }
 
+const AttributeSetter<CTabLayoutUI> CTabLayoutUI::kAttributes[] = {
+    {L"selectedid", [](CTabLayoutUI& c, const std::wstring& v) { c.select_item(parse_int(v)); }},
+};
+
 void CTabLayoutUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"selectedid") {
-        select_item(parse_int(value));
-    } else {
-        CContainerUI::apply_attribute(name, value);
-    }
+    if (!apply_from_table(*this, kAttributes, name, value)) CContainerUI::apply_attribute(name, value);
 }
 
 }  // namespace ui

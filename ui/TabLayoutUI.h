@@ -27,6 +27,8 @@ public:
 
 private:
     int current_ = -1;
+
+    static const AttributeSetter<CTabLayoutUI> kAttributes[];
 };
 
 }  // namespace ui

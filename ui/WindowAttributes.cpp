@@ -2,13 +2,12 @@
 // window manager.
 #include <cwchar>
 
+#include "ui/AttributeTable.h"
 #include "ui/AttributeValues.h"
 #include "ui/WindowManagerUI.h"
 
 namespace ui {
 namespace {
-
-bool same_text(const std::wstring& a, const wchar_t* b) { return ::_wcsicmp(a.c_str(), b) == 0; }
 
 BYTE byte_value(const std::wstring& value) {
     const int number = parse_int(value);
@@ -17,55 +16,54 @@ BYTE byte_value(const std::wstring& value) {
 
 }  // namespace
 
+// Names the skins may write in any case.
+const AttributeSetter<CWindowManagerUI> CWindowManagerUI::kWindowAttributes[] = {
+    {L"size", [](CWindowManagerUI& m, const std::wstring& v) {
+         const SIZE size = parse_size(v);
+         m.set_initial_size(size.cx, size.cy);
+     }},
+    {L"caption", [](CWindowManagerUI& m, const std::wstring& v) { m.set_caption_rect(parse_rect(v)); }},
+    {L"roundcorner", [](CWindowManagerUI& m, const std::wstring& v) { m.set_round_corner(parse_size(v)); }},
+    {L"sizebox", [](CWindowManagerUI& m, const std::wstring& v) { m.set_size_box(parse_rect(v)); }},
+    {L"mininfo", [](CWindowManagerUI& m, const std::wstring& v) {
+         const SIZE size = parse_size(v);
+         m.set_min_info(size.cx, size.cy);
+     }},
+    {L"maxinfo", [](CWindowManagerUI& m, const std::wstring& v) {
+         const SIZE size = parse_size(v);
+         m.set_max_info(size.cx, size.cy);
+     }},
+    {L"showdirty", [](CWindowManagerUI& m, const std::wstring& v) { m.set_show_dirty(parse_bool(v)); }},
+    {L"opacity", [](CWindowManagerUI& m, const std::wstring& v) { m.set_opacity(byte_value(v)); }},
+    {L"nolayeredpadding", [](CWindowManagerUI& m, const std::wstring& v) { m.set_layered_inset(parse_rect(v)); }},
+    {L"shadowsize", [](CWindowManagerUI& m, const std::wstring& v) { m.set_shadow_size(parse_int(v)); }},
+    {L"shadowcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.set_shadow_color(parse_color(v)); }},
+    {L"shadowfocusscales", [](CWindowManagerUI& m, const std::wstring& v) {
+         m.set_shadow_scale(std::wcstod(v.c_str(), nullptr));
+     }},
+    {L"disabledfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.disabled_font_color_ = parse_color(v); }},
+    {L"defaultfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.default_font_color_ = parse_color(v); }},
+    {L"linkfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.link_font_color_ = parse_color(v); }},
+    {L"linkhoverfontcolor", [](CWindowManagerUI& m, const std::wstring& v) {
+         m.link_hover_font_color_ = parse_color(v);
+     }},
+    {L"selectedcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.selected_bk_color_ = parse_color(v); }},
+};
+
+// Names the skins write exactly so.
+const AttributeSetter<CWindowManagerUI> CWindowManagerUI::kExactWindowAttributes[] = {
+    {L"noactivate", [](CWindowManagerUI& m, const std::wstring& v) { m.set_no_activate(parse_bool(v)); }},
+    {L"layeredopacity", [](CWindowManagerUI& m, const std::wstring& v) { m.set_layered_opacity(byte_value(v)); }},
+    {L"layeredimage", [](CWindowManagerUI& m, const std::wstring& v) { m.set_layered_image(v); }},
+};
+
 bool CWindowManagerUI::apply_window_attribute(const std::wstring& name, const std::wstring& value) {
-    if (same_text(name, L"size")) {
-        const SIZE size = parse_size(value);
-        set_initial_size(size.cx, size.cy);
-    } else if (same_text(name, L"caption")) {
-        set_caption_rect(parse_rect(value));
-    } else if (same_text(name, L"roundcorner")) {
-        set_round_corner(parse_size(value));
-    } else if (same_text(name, L"sizebox")) {
-        set_size_box(parse_rect(value));
-    } else if (same_text(name, L"mininfo")) {
-        const SIZE size = parse_size(value);
-        set_min_info(size.cx, size.cy);
-    } else if (same_text(name, L"maxinfo")) {
-        const SIZE size = parse_size(value);
-        set_max_info(size.cx, size.cy);
-    } else if (same_text(name, L"showdirty")) {
-        set_show_dirty(parse_bool(value));
-    } else if (name == L"noactivate") {
-        set_no_activate(parse_bool(value));
-    } else if (same_text(name, L"opacity")) {
-        set_opacity(byte_value(value));
-    } else if (name == L"layeredopacity") {
-        set_layered_opacity(byte_value(value));
-    } else if (name == L"layeredimage") {
-        set_layered_image(value);
-    } else if (same_text(name, L"nolayeredpadding")) {
-        set_layered_inset(parse_rect(value));
-    } else if (same_text(name, L"shadowsize")) {
-        set_shadow_size(parse_int(value));
-    } else if (same_text(name, L"shadowcolor")) {
-        set_shadow_color(parse_color(value));
-    } else if (same_text(name, L"shadowfocusscales")) {
-        set_shadow_scale(std::wcstod(value.c_str(), nullptr));
-    } else if (same_text(name, L"disabledfontcolor")) {
-        disabled_font_color_ = parse_color(value);
-    } else if (same_text(name, L"defaultfontcolor")) {
-        default_font_color_ = parse_color(value);
-    } else if (same_text(name, L"linkfontcolor")) {
-        link_font_color_ = parse_color(value);
-    } else if (same_text(name, L"linkhoverfontcolor")) {
-        link_hover_font_color_ = parse_color(value);
-    } else if (same_text(name, L"selectedcolor")) {
-        selected_bk_color_ = parse_color(value);
-    } else {
-        keep_window_attribute(name, value);
-        return false;
+    if (apply_from_table(*this, kWindowAttributes, name, value, NameCase::kAny) ||
+        apply_from_table(*this, kExactWindowAttributes, name, value)) {
+        return true;
     }
-    return true;
+    keep_window_attribute(name, value);
+    return false;
 }
 
 }  // namespace ui

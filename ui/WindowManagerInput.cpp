@@ -59,13 +59,15 @@ bool CWindowManagerUI::pre_translate(MSG* msg) {
 
 bool CWindowManagerUI::translate_keyboard(const MSG& msg) {
     switch (msg.message) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
         if (msg.wParam != VK_TAB) return false;
-        if (focused_ && focused_->is_visible() && focused_->is_enabled() && focused_->wants_tab()) return false;
+        CControlUI* focused = focus_.focused();
+        if (focused && focused->is_visible() && focused->is_enabled() && focused->wants_tab()) return false;
         set_next_tab_control(::GetKeyState(VK_SHIFT) >= 0);
         return true;
+    }
     case WM_SYSKEYDOWN:
-        send_event(focused_, kEventSysKey, msg.wParam, msg.lParam, static_cast<WORD>(msg.wParam));
+        send_event(focus_.focused(), kEventSysKey, msg.wParam, msg.lParam, static_cast<WORD>(msg.wParam));
         return false;
     case WM_SYSCHAR: {
         if (!root_) return false;
@@ -100,7 +102,7 @@ bool CWindowManagerUI::handle_window_message(UINT msg, WPARAM wparam, LPARAM lpa
 }
 
 bool CWindowManagerUI::route_message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-    if (layered_) {
+    if (presenter_.is_on()) {
         switch (msg) {
         case WM_NCCALCSIZE:
         case WM_NCPAINT:
@@ -131,9 +133,9 @@ bool CWindowManagerUI::route_message(UINT msg, WPARAM wparam, LPARAM lparam, LRE
         result = 0;
         return true;
     case WM_SIZE:
-        send_event(focused_, kEventWindowSize);
+        send_event(focus_.focused(), kEventWindowSize);
         if (root_) root_->need_update();
-        if (layered_) invalidate_all();
+        if (presenter_.is_on()) invalidate_all();
         return false;
     case WM_TIMER:
         if (!on_timer(wparam)) return false;
@@ -170,15 +172,15 @@ bool CWindowManagerUI::route_message(UINT msg, WPARAM wparam, LPARAM lparam, LRE
         on_mouse_leave();
         return false;
     case WM_KEYDOWN:
-        send_event(focused_, kEventKeyDown, wparam, lparam, static_cast<WORD>(wparam));
-        key_down_ = focused_;
+        send_event(focus_.focused(), kEventKeyDown, wparam, lparam, static_cast<WORD>(wparam));
+        key_down_ = focus_.focused();
         return false;
     case WM_KEYUP:
         send_event(key_down_, kEventKeyUp, wparam, lparam, static_cast<WORD>(wparam));
         key_down_ = nullptr;
         return false;
     case WM_CHAR:
-        send_event(focused_, kEventChar, wparam, lparam, static_cast<WORD>(wparam));
+        send_event(focus_.focused(), kEventChar, wparam, lparam, static_cast<WORD>(wparam));
         return false;
     case WM_SETCURSOR:
         if (!on_set_cursor(lparam)) return false;
@@ -353,7 +355,7 @@ void CWindowManagerUI::on_close() {
 
 bool CWindowManagerUI::on_timer(UINT_PTR native_id) {
     if (native_id == kLayeredTimerId) {
-        if (layered_ && !::IsRectEmpty(&layered_dirty_) && !::IsIconic(hwnd_)) on_layered_timer();
+        if (presenter_.is_on() && presenter_.has_dirty() && !::IsIconic(hwnd_)) on_layered_timer();
         return true;
     }
     CControlUI* control = nullptr;

@@ -5,15 +5,18 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "ui/AttributeTable.h"
+#include "ui/ControlNames.h"
 #include "ui/ControlTimers.h"
-#include "ui/ImageDescription.h"
+#include "ui/FocusTracker.h"
+#include "ui/LayeredPresenter.h"
 #include "ui/Notify.h"
+#include "ui/NotifyListeners.h"
 #include "ui/NotifyQueue.h"
 #include "ui/OffscreenBuffer.h"
-#include "ui/ResourceTable.h"
+#include "ui/SkinLookup.h"
 #include "ui/TooltipWindow.h"
 #include "ui/UiEvent.h"
 
@@ -34,7 +37,9 @@ inline constexpr DWORD kDefaultSelectedBkColor = 0xFFBAE4FF;
 
 // One per window: owns the window's control tree, turns window messages
 // into control events and control events into notifications, lays the tree
-// out and paints it with double buffering. Window thread only.
+// out and paints it with double buffering. Focus and Tab navigation, the
+// layered presentation, the control timers and the tooltip are each the
+// job of a class of their own that the manager holds. Window thread only.
 class CWindowManagerUI {
 public:
     CWindowManagerUI();
@@ -82,7 +87,7 @@ public:
     void kill_control_timers(CControlUI* control);
 
     void set_focused_control(CControlUI* control, bool take_window_focus = true);
-    CControlUI* focused_control() const { return focused_; }
+    CControlUI* focused_control() const { return focus_.focused(); }
     bool set_next_tab_control(bool forward = true);
     void set_focus_needed(CControlUI* control);
 
@@ -120,13 +125,13 @@ public:
     void set_no_activate(bool no_activate) { no_activate_ = no_activate; }
     void set_opacity(BYTE opacity);
     void set_layered(bool layered);
-    bool is_layered() const { return layered_; }
+    bool is_layered() const { return presenter_.is_on(); }
     void set_layered_opacity(BYTE opacity);
     void set_layered_image(const std::wstring& description);
     void set_layered_inset(const RECT& inset);
     void set_shadow_size(int size);
-    void set_shadow_color(DWORD argb) { shadow_color_ = argb; }
-    void set_shadow_scale(double scale) { shadow_scale_ = scale; }
+    void set_shadow_color(DWORD argb) { presenter_.set_shadow_color(argb); }
+    void set_shadow_scale(double scale) { presenter_.set_shadow_scale(scale); }
     DWORD disabled_font_color() const { return disabled_font_color_; }
     DWORD default_font_color() const { return default_font_color_; }
     DWORD link_font_color() const { return link_font_color_; }
@@ -167,13 +172,20 @@ public:
     // The managers of every window, oldest first.
     static const std::vector<CWindowManagerUI*>& managers();
 
+    // Hands one event to a control, with the last mouse point and the
+    // keys held now.
+    void send_event(CControlUI* control, int type, WPARAM wparam = 0, LPARAM lparam = 0, WORD key = 0);
+
 private:
+    // The "Window" element's attributes (WindowAttributes.cpp).
+    static const AttributeSetter<CWindowManagerUI> kWindowAttributes[];
+    static const AttributeSetter<CWindowManagerUI> kExactWindowAttributes[];
+
     // Painting (WindowManagerPaint.cpp).
     void on_paint();
     void on_layered_timer();
     bool layout_pending_controls();
     void render(const RECT& dirty);
-    void present_layered(const RECT& dirty);
     RECT layout_area() const;
 
     // Input (WindowManagerInput.cpp).
@@ -189,12 +201,9 @@ private:
     void on_close();
     bool on_timer(UINT_PTR native_id);
     void deliver_async_notifications();
-    void send_event(CControlUI* control, int type, WPARAM wparam = 0, LPARAM lparam = 0, WORD key = 0);
     void start_mouse_tracking();
 
-    void enter_names(CControlUI* control);
     void destroy_delayed();
-    std::vector<CControlUI*> tab_stops() const;
 
     HWND hwnd_ = nullptr;
     HDC paint_dc_ = nullptr;  // the window's context, kept while bound
@@ -203,14 +212,12 @@ private:
     CControlUI* root_ = nullptr;  // owned
     CControlUI* hot_ = nullptr;
     CControlUI* captured_ = nullptr;
-    CControlUI* focused_ = nullptr;
     CControlUI* key_down_ = nullptr;
-    std::unordered_map<std::wstring, CControlUI*> names_;
+    CControlNames names_;
     std::vector<CControlUI*> mouse_leave_needed_;
 
     bool update_needed_ = false;
     bool windowinit_pending_ = false;
-    bool focus_needed_ = false;
     bool mouse_tracking_ = false;
     bool mouse_captured_ = false;
     bool no_activate_ = false;
@@ -218,19 +225,10 @@ private:
     POINT last_mouse_{};
 
     COffscreenBuffer offscreen_;
+    CLayeredPresenter presenter_;
+    CFocusTracker focus_{*this};
 
-    bool layered_ = false;
-    bool layered_changed_ = false;
-    RECT layered_dirty_{};
-    BYTE layered_opacity_ = 255;
-    CImageDescriptionCache layered_image_;
-    COffscreenBuffer layered_background_;
-    RECT layered_inset_{};
-    int shadow_size_ = 0;
-    DWORD shadow_color_ = 0;
-    double shadow_scale_ = 0;
-
-    std::vector<INotifyListener*> listeners_;
+    CNotifyListeners listeners_;
     std::vector<IMessageFilter*> message_filters_;
     CNotifyQueue async_queue_;
     bool async_posted_ = false;
@@ -244,13 +242,12 @@ private:
     SIZE round_corner_{};
     SIZE min_info_{};
     SIZE max_info_{};
-    BYTE opacity_ = 255;
     std::map<std::wstring, std::wstring> window_attributes_;
 
     CTooltipWindow tooltip_;
     UINT hover_time_ = 1000;
 
-    CResourceTable resources_;
+    CSkinLookup resources_;
     DWORD disabled_font_color_ = kDefaultDisabledColor;
     DWORD default_font_color_ = kDefaultFontColor;
     DWORD link_font_color_ = kDefaultLinkFontColor;

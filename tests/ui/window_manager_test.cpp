@@ -394,6 +394,34 @@ TEST(WindowManagerTest, WindowAttributesReachTheManager) {
     EXPECT_EQ(window.manager.window_attribute(L"unknownthing"), L"kept");
 }
 
+// The skins write most Window names in any case, and three exactly; a name
+// in another case is kept as a custom attribute instead.
+TEST(WindowManagerTest, WindowAttributeNamesInAnyCaseOrExactly) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+        bool applied;
+    } const cases[] = {
+        {L"SIZE", L"20,30", true},          {L"RoundCorner", L"6,6", true},
+        {L"DefaultFontColor", L"FF123456", true}, {L"noactivate", L"true", true},
+        {L"NoActivate", L"true", false},    {L"LayeredOpacity", L"10", false},
+        {L"hotbordercolor", L"FF0FB4FF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        CWindowManagerUI manager;
+        EXPECT_EQ(manager.apply_window_attribute(c.name, c.value), c.applied);
+        EXPECT_EQ(manager.window_attribute(c.name), c.applied ? L"" : c.value);
+    }
+    CWindowManagerUI manager;
+    for (const Case& c : cases) manager.apply_window_attribute(c.name, c.value);
+    EXPECT_EQ(manager.initial_size().cx, 20);
+    EXPECT_EQ(manager.initial_size().cy, 30);
+    EXPECT_EQ(manager.round_corner().cy, 6);
+    EXPECT_EQ(manager.default_font_color(), 0xFF123456u);
+    EXPECT_TRUE(manager.is_no_activate());
+}
+
 TEST(WindowManagerTest, BackgroundColoursInTheOffscreenBuffer) {
     TestWindow window(LR"(<VerticalLayout bkcolor="FF000000"><Control height="10" bkcolor="FF0C181E" />
                           <Control height="10" bkcolor="0C181E" /><Control height="10" bkcolor="20ffffff" />
