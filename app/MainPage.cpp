@@ -5,7 +5,6 @@
 #include <cwchar>
 #include <memory>
 
-#include "app/MainWnd.h"
 #include "app/MenuWnd.h"
 #include "app/MsgBoxWnd.h"
 #include "app/ShellOpen.h"
@@ -78,15 +77,15 @@ void CMainPage::start_download(ui::TNotify&) {
     startBtn_->set_enabled(false);
     startBtn_->set_text(kStartingText);
   }
-  window_.threads().StartThread(&LocateAndListWorker, nullptr);
-  window_.threads().StartThread(&ReportWorker, reinterpret_cast<void*>(static_cast<UINT_PTR>(kReportDownloadStarted)));
+  host_.threads().StartThread(&LocateAndListWorker, nullptr);
+  host_.threads().StartThread(&ReportWorker, reinterpret_cast<void*>(static_cast<UINT_PTR>(kReportDownloadStarted)));
 }
 
 void CMainPage::on_topic_click(ui::TNotify& msg) {
   if (msg.sender) open_in_browser(msg.sender->user_data());
 }
 
-void CMainPage::on_menu_click(ui::TNotify&) { show_account_menu(window_.hwnd()); }
+void CMainPage::on_menu_click(ui::TNotify&) { show_account_menu(host_.host_window()); }
 
 void CMainPage::on_download_status(const std::wstring& text) {
   if (startBtn_) startBtn_->set_text(text);
@@ -95,7 +94,7 @@ void CMainPage::on_download_status(const std::wstring& text) {
 void CMainPage::start_download_workers() {
   thread_speeds_.clear();
   for (int i = 0; i < kDownloadWorkerCount; ++i) {
-    const DWORD id = window_.threads().StartThread(&DownloadWorker, nullptr);
+    const DWORD id = host_.threads().StartThread(&DownloadWorker, nullptr);
     if (id) thread_speeds_[id] = 0;
   }
 }
@@ -117,12 +116,12 @@ void CMainPage::on_download_worker_done(DWORD threadId) {
   set_start_button_idle();
   write_setting(kGamePathValue, GameRoot() + kClientFolder);
   write_setting(kGameFileValue, kGameProgram);
-  window_.message_box(kFinishedText, kMsgBoxOk, L"确定", L"取消");
+  host_.message_box(kFinishedText, kMsgBoxOk, L"确定", L"取消");
 }
 
 void CMainPage::on_download_failed(const std::wstring& text) {
   set_start_button_idle();
-  window_.message_box(text, kMsgBoxOk, L"确定", L"取消");
+  host_.message_box(text, kMsgBoxOk, L"确定", L"取消");
 }
 
 void CMainPage::set_start_button_idle() {

@@ -10,10 +10,9 @@
 #include <string>
 
 #include "app/Page.h"
+#include "app/PageHost.h"
 #include "ui/ButtonUI.h"
 #include "ui/ContainerUI.h"
-
-class CMainWnd;
 
 // The button's text for a running download: files still waiting and the
 // summed speed of the workers, in KiB/s up to 1024, then in MiB/s (the
@@ -22,7 +21,7 @@ std::wstring DownloadSpeedText(int remainingFiles, DWORD totalBytesPerSecond);
 
 class CMainPage : public CPage {
  public:
-  explicit CMainPage(CMainWnd& window) : window_(window) {}
+  explicit CMainPage(IPageHost& host) : host_(host) {}
 
   void bind_controls(const ui::CWindowManagerUI& manager) override;
   bool notify(ui::TNotify& msg) override;
@@ -48,7 +47,7 @@ class CMainPage : public CPage {
 
   static const NotifyRoute<CMainPage> kRoutes[];
 
-  CMainWnd& window_;
+  IPageHost& host_;
   ui::CButtonUI* startBtn_ = nullptr;
   ui::CContainerUI* topicList_ = nullptr;
   std::map<DWORD, DWORD> thread_speeds_;

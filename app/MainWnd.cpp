@@ -9,11 +9,10 @@
 #include "app/WindowFrame.h"
 #include "workers/CallPayload.h"
 
-std::wstring g_programDir;
-
 namespace {
 
 const wchar_t kTitle[] = L"Orvane盒子";
+const UINT kProgramIcon = 103;
 // Popup, visible, clip siblings and children, caption, system menu, sizing
 // frame, minimise and maximise boxes; the create handler takes the caption
 // and the frame away again, so the whole window is client area.
@@ -108,6 +107,9 @@ void CMainWnd::notify(ui::TNotify& msg) {
 }
 
 void CMainWnd::on_window_init(ui::TNotify&) {
+  set_icon(kProgramIcon);
+  ::SetForegroundWindow(hwnd());
+  ::BringWindowToTop(hwnd());
   page_tab = find_control_as<ui::CTabLayoutUI>(manager_, L"maintab", L"TabLayout");
   for (CPage* page : pages_) page->bind_controls(manager_);
   startupPage_.on_window_init();
@@ -137,6 +139,9 @@ int CMainWnd::message_box(const std::wstring& text, int kind, const std::wstring
                           const std::wstring& cancelText) {
   return show_message_box(hwnd(), text, kind, okText, cancelText);
 }
+
+void CMainWnd::show_saved_account(const std::wstring& account) { signInPage_.show_saved_account(account); }
+void CMainWnd::set_loading_tip(const std::wstring& text) { startupPage_.set_loading_tip(text); }
 
 void CMainWnd::start_self_update(const std::string& url) { selfUpdate_.start_self_update(url); }
 

@@ -3,7 +3,8 @@
 // from main.xml, whose tab layout "maintab" holds the start-up, sign-in and
 // main pages. It owns the worker threads and the call queue through which
 // they report back; each page is a unit of its own that the window routes
-// notifications and queued calls to.
+// notifications and queued calls to, and that knows the window only as its
+// page host.
 #include <windows.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "app/MainPage.h"
 #include "app/Page.h"
+#include "app/PageHost.h"
 #include "app/SelfUpdate.h"
 #include "app/SignInPage.h"
 #include "app/SkinWnd.h"
@@ -24,18 +26,14 @@
 #include "ui/WindowManagerUI.h"
 #include "workers/MainWndCalls.h"
 
-// Pages of "maintab".
-const int kStartupPageIndex = 0;
-const int kSignInPageIndex = 1;
-const int kMainPageIndex = 2;
-
 // The notification-area callback message the popup menu answers (2034).
 const UINT kTrayNotifyMessage = WM_USER + 1010;
 
 class CMainWnd : public CSkinWnd,
                  public ui::INotifyListener,
                  public ui::ISkinBuilderCallback,
-                 public IMainWndCalls {
+                 public IMainWndCalls,
+                 public IPageHost {
  public:
   CMainWnd();
   ~CMainWnd() override;
@@ -44,20 +42,21 @@ class CMainWnd : public CSkinWnd,
   HWND create_main_window();
 
   HWND native_handle() const override { return hwnd(); }
-  CWindowMultiThreadManager& threads() { return threads_; }
   ui::CWindowManagerUI& manager() { return manager_; }
-  CStartupPage& startup_page() { return startupPage_; }
-  CSignInPage& sign_in_page() { return signInPage_; }
 
-  // Window thread only.
-  void select_page(int index);
-  // Hides and closes the window without asking; the program then ends.
-  void close_program();
+  // What the pages ask (IPageHost); window thread only.
+  HWND host_window() const override { return hwnd(); }
+  CWindowMultiThreadManager& threads() override { return threads_; }
+  int message_box(const std::wstring& text, int kind, const std::wstring& okText,
+                  const std::wstring& cancelText) override;
+  void select_page(int index) override;
+  void close_program() override;
+  ui::CControlUI* focused_control() const override { return manager_.focused_control(); }
+  void show_saved_account(const std::wstring& account) override;
+  void set_loading_tip(const std::wstring& text) override;
+
   // "确定退出盒子吗"; closes the program on OK.
   void confirm_close();
-  // A message box owned by this window; 1 for OK, else 0.
-  int message_box(const std::wstring& text, int kind, const std::wstring& okText,
-                  const std::wstring& cancelText);
   void start_self_update(const std::string& url);
 
   void notify(ui::TNotify& msg) override;
@@ -119,6 +118,3 @@ class CMainWnd : public CSkinWnd,
   // The pages above, borrowed, in the order notifications are offered.
   std::vector<CPage*> pages_;
 };
-
-// The program's folder with a trailing backslash.
-extern std::wstring g_programDir;

@@ -7,7 +7,6 @@
 
 #include <json/value.h>
 
-#include "app/MainWnd.h"
 #include "app/MsgBoxWnd.h"
 #include "support/HeldFile.h"
 #include "support/LogFile.h"
@@ -76,18 +75,18 @@ bool StartSignedCopy(const std::wstring& path, const std::string& signature, con
 bool CSelfUpdate::offer_update(const std::string& versionData) {
   if (!IsUpdateOffered(versionData)) return false;
   signature_ = OfferText(versionData, "file_sig");
-  if (window_.message_box(L"发现新版本，请更新后使用！", kMsgBoxOkCancel, L"开始更新", L"退出程序") == 1) {
+  if (host_.message_box(L"发现新版本，请更新后使用！", kMsgBoxOkCancel, L"开始更新", L"退出程序") == 1) {
     start_self_update(OfferText(versionData, "file_url"));
   } else {
-    window_.close_program();
+    host_.close_program();
   }
   return true;
 }
 
 void CSelfUpdate::start_self_update(const std::string& url) {
-  window_.select_page(kStartupPageIndex);
-  window_.startup_page().set_loading_tip(L"正在下载新版本");
-  if (!start_worker(window_.threads(), &SelfUpdateWorker, std::make_unique<std::string>(url))) on_update_failed();
+  host_.select_page(kStartupPageIndex);
+  host_.set_loading_tip(L"正在下载新版本");
+  if (!start_worker(host_.threads(), &SelfUpdateWorker, std::make_unique<std::string>(url))) on_update_failed();
 }
 
 void CSelfUpdate::on_update_downloaded(const std::wstring& path) {
@@ -101,10 +100,10 @@ void CSelfUpdate::on_update_downloaded(const std::wstring& path) {
     on_update_failed();
     return;
   }
-  window_.close_program();
+  host_.close_program();
 }
 
 void CSelfUpdate::on_update_failed() {
-  window_.message_box(L"更新失败，请去官网重新下载！", kMsgBoxOk, L"确定", L"取消");
-  window_.close_program();
+  host_.message_box(L"更新失败，请去官网重新下载！", kMsgBoxOk, L"确定", L"取消");
+  host_.close_program();
 }

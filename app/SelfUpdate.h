@@ -5,11 +5,11 @@
 // downloaded copy, which replaces this program file and starts it again.
 #include <string>
 
-class CMainWnd;
+#include "app/PageHost.h"
 
 class CSelfUpdate {
  public:
-  explicit CSelfUpdate(CMainWnd& window) : window_(window) {}
+  explicit CSelfUpdate(IPageHost& host) : host_(host) {}
 
   // True when the data offers a newer version: the user is asked, and the
   // program then either updates or ends. False: the start-up goes on.
@@ -22,7 +22,7 @@ class CSelfUpdate {
   void on_update_failed();
 
  private:
-  CMainWnd& window_;
+  IPageHost& host_;
   // The offer's "file_sig": base64 of the update file's Ed25519 signature.
   std::string signature_;
 };

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "app/MainWnd.h"
 #include "support/Delays.h"
 #include "support/Registry.h"
 #include "support/Text.h"
@@ -74,7 +73,7 @@ void CSignInPage::send_code() {
   sendCode_->set_text(std::to_wstring(kSendCodeCountdown) + L"s");
   sendCode_->set_tag(kSendCodeCountdown);
   start_timer(sendCode_, kSendCodeTimerId, Delays().countdownStepMs);
-  start_worker(window_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)));
+  start_worker(host_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)));
 }
 
 void CSignInPage::on_send_code_timer(ui::TNotify& msg) {
@@ -133,7 +132,7 @@ void CSignInPage::sign_in() {
   const std::wstring credential = text_of(byPassword ? pwdEdit_ : codeEdit_);
   if (credential.empty()) return;
   std::unique_ptr<SignInRequest> request(new SignInRequest{WideToUtf8(account), WideToUtf8(credential)});
-  start_worker(window_.threads(), byPassword ? &LoginByPasswordWorker : &LoginByCodeWorker, std::move(request));
+  start_worker(host_.threads(), byPassword ? &LoginByPasswordWorker : &LoginByCodeWorker, std::move(request));
   set_sign_in_busy(true);
   // Kept for the next start also when this attempt fails.
   RegistryWrite(HKEY_CURRENT_USER, kSettingsKey, kAccountValue, REG_SZ, account.data(),
@@ -150,7 +149,7 @@ void CSignInPage::on_signed_in() {
   set_text(pwdEdit_, L"");
   set_text(codeEdit_, L"");
   set_sign_in_busy(false);
-  window_.select_page(kMainPageIndex);
+  host_.select_page(kMainPageIndex);
 }
 
 void CSignInPage::on_sign_in_failed(const std::wstring& text) {
@@ -160,7 +159,7 @@ void CSignInPage::on_sign_in_failed(const std::wstring& text) {
 
 bool CSignInPage::on_enter_key(unsigned key) {
   if (key != VK_RETURN) return false;
-  ui::CControlUI* focused = window_.manager().focused_control();
+  ui::CControlUI* focused = host_.focused_control();
   if (!focused) return false;
   const std::wstring& name = focused->name();
   if (name != L"account_edit" && name != L"pwd_edit" && name != L"signin" && name != L"code_edit") return false;
@@ -171,7 +170,7 @@ bool CSignInPage::on_enter_key(unsigned key) {
 
 void CSignInPage::on_signed_out() {
   ClearStoredSignIn();
-  window_.select_page(kSignInPageIndex);
+  host_.select_page(kSignInPageIndex);
   set_text(pwdEdit_, L"");
   set_text(codeEdit_, L"");
   // After a saved sign-in the page was never filled: the user still finds

@@ -6,12 +6,11 @@
 #include <string>
 
 #include "app/Page.h"
+#include "app/PageHost.h"
 #include "ui/ButtonUI.h"
 #include "ui/LabelUI.h"
 #include "ui/RichEditUI.h"
 #include "ui/TabLayoutUI.h"
-
-class CMainWnd;
 
 // Control timers of the page (ids of the window manager's control timers).
 const unsigned kSendCodeTimerId = 4098;
@@ -24,7 +23,7 @@ const DWORD kTipFailureColor = 0xFFFF0000;
 
 class CSignInPage : public CPage {
  public:
-  explicit CSignInPage(CMainWnd& window) : window_(window) {}
+  explicit CSignInPage(IPageHost& host) : host_(host) {}
 
   void bind_controls(const ui::CWindowManagerUI& manager) override;
   bool notify(ui::TNotify& msg) override;
@@ -60,7 +59,7 @@ class CSignInPage : public CPage {
 
   static const NotifyRoute<CSignInPage> kRoutes[];
 
-  CMainWnd& window_;
+  IPageHost& host_;
   ui::CRichEditUI* accountEdit_ = nullptr;
   ui::CRichEditUI* codeEdit_ = nullptr;
   ui::CRichEditUI* pwdEdit_ = nullptr;

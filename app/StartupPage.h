@@ -5,14 +5,13 @@
 #include <string>
 
 #include "app/Page.h"
+#include "app/PageHost.h"
 #include "ui/ButtonUI.h"
 #include "ui/LabelUI.h"
 
-class CMainWnd;
-
 class CStartupPage : public CPage {
  public:
-  explicit CStartupPage(CMainWnd& window) : window_(window) {}
+  explicit CStartupPage(IPageHost& host) : host_(host) {}
 
   void bind_controls(const ui::CWindowManagerUI& manager) override;
   bool notify(ui::TNotify&) override { return false; }
@@ -27,7 +26,7 @@ class CStartupPage : public CPage {
   void set_loading_tip(const std::wstring& text);
 
  private:
-  CMainWnd& window_;
+  IPageHost& host_;
   ui::CLabelUI* loadingTip_ = nullptr;
   ui::CLabelUI* versionLab_ = nullptr;
   ui::CButtonUI* startBtn_ = nullptr;

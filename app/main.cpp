@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainWnd.h"
+#include "app/ProgramDir.h"
 #include "app/ProgramLog.h"
 #include "app/SelfReplace.h"
 #include "app/SingleInstance.h"

@@ -1,6 +1,7 @@
-// The main page's download bookkeeping on the real main window: the speed
-// text, the end of a run after its last worker (one message, PATH and FILE
-// written), and worker ends that do not belong to the run.
+// The main page's download bookkeeping: the speed text, the end of a run
+// after its last worker (one message, PATH and FILE written) and worker
+// ends that do not belong to the run on the real main window, whose queue
+// carries the real workers' reports; a failure on a host of the test's own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/MainPage.h"
 #include "support/Registry.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/PageHostFixture.h"
 #include "workers/DownloadQueue.h"
 #include "workers/GameLocator.h"
 #include "workers/Reports.h"
@@ -82,6 +84,46 @@ TEST_F(MainPageTest, WorkerEndsAndSpeedsFromOutsideTheRunAreIgnored) {
   EXPECT_TRUE(AnsweredBoxes().empty());
   EXPECT_EQ(GameValue(L"PATH"), L"(missing)");
   EXPECT_EQ(start->text(), L"正在下载，剩余3个文件");
+}
+
+class MainPageHostTest : public PageHostFixture<CMainPage> {
+ protected:
+  void SetUp() override {
+    RegistryDelete(HKEY_CURRENT_USER, kGameKey, L"PATH");
+    RegistryDelete(HKEY_CURRENT_USER, kGameKey, L"FILE");
+    PageHostFixture::SetUp();
+  }
+  void TearDown() override {
+    PageHostFixture::TearDown();
+    RegistryDelete(HKEY_CURRENT_USER, kGameKey, L"PATH");
+    RegistryDelete(HKEY_CURRENT_USER, kGameKey, L"FILE");
+  }
+};
+
+// A failure frees the button while the run's workers go on: their speeds
+// still show, and the last one still ends the run with its message.
+TEST_F(MainPageHostTest, AFailureFreesTheButtonAndTheRunGoesOn) {
+  ReplaceDownloadQueue({});
+  page_.start_download_workers();
+  std::vector<DWORD> workers;
+  for (const auto& entry : page_.thread_speeds()) workers.push_back(entry.first);
+  StopWorkers();
+  ASSERT_EQ(workers.size(), 4u);
+  ui::CControlUI* start = control(L"startBtn");
+  start->set_enabled(false);
+
+  page_.on_download_failed(L"有文件下载失败，你可以等待全部下载结束后再次下载");
+  EXPECT_EQ(host_.boxes, std::vector<std::wstring>{L"有文件下载失败，你可以等待全部下载结束后再次下载"});
+  EXPECT_EQ(start->text(), L"开始下载");
+  EXPECT_TRUE(start->is_enabled());
+
+  page_.on_download_speed(workers[0], 2 * 1024 * 1024);
+  EXPECT_EQ(start->text(), L"剩余0个文件，速度:2Mb/s");
+  for (size_t i = 0; i + 1 < workers.size(); ++i) page_.on_download_worker_done(workers[i]);
+  EXPECT_EQ(host_.boxes.size(), 1u);
+  page_.on_download_worker_done(workers.back());
+  EXPECT_EQ(host_.boxes.back(), L"下载已结束！");
+  EXPECT_EQ(GameValue(L"FILE"), L"MirM.exe");
 }
 
 }  // namespace

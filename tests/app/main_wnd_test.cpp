@@ -104,6 +104,44 @@ TEST_F(MainWndTest, DraggedByAnythingButWhatTakesInput) {
   }
 }
 
+// The pages' own tests run on a host of their own; here the window hands
+// each queued report and the Enter key to the page they belong to.
+TEST_F(MainWndTest, QueuedReportsReachTheirPages) {
+  struct {
+    const char* report;
+    void (*post)();
+    const wchar_t* control;
+    const wchar_t* text;
+  } const cases[] = {
+      {"code sent", [] { ReportCodeSent(); }, L"signin_tip_lab", L"发送成功！"},
+      {"code failed", [] { ReportCodeFailed(L"网络错误，发送失败"); }, L"signin_tip_lab", L"网络错误，发送失败"},
+      {"sign-in failed", [] { ReportSignInFailed(L"账号或密码错误"); }, L"signin_tip_lab", L"账号或密码错误"},
+      {"download status", [] { ReportDownloadStatus(L"查找游戏启动器"); }, L"startBtn", L"查找游戏启动器"},
+      {"download failed", [] { ReportDownloadFailed(L"未找到游戏"); }, L"startBtn", L"开始下载"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    c.post();
+    window_.dispatch_calls();
+    EXPECT_EQ(control(c.control)->text(), c.text);
+  }
+  EXPECT_EQ(AnsweredBoxes(), std::vector<std::wstring>{L"未找到游戏"});
+  ReportSignedIn();
+  window_.dispatch_calls();
+  EXPECT_EQ(page(), kMainPageIndex);
+}
+
+TEST_F(MainWndTest, EnterInAFieldOfTheSignInPageSignsIn) {
+  window_.select_page(kSignInPageIndex);
+  TestSkinWindow::pump();
+  control(L"account_edit")->set_text(L"13800138000");
+  control(L"code_edit")->set_text(L"123456");
+  control(L"code_edit")->set_focus();
+  EXPECT_EQ(::SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0), 0);
+  StopWorkers();
+  EXPECT_EQ(control(L"signin")->text(), L"正在登录...");
+}
+
 TEST_F(MainWndTest, AutomaticSignInOpensTheMainPage) {
   ReportAutoSignedIn();
   window_.dispatch_calls();

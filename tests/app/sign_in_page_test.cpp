@@ -1,32 +1,34 @@
-// The sign-in page on the real main window: the SMS button's countdown and
-// its reset on a failure, the tip line and its one timer, the two modes of
-// signing in with the account stored at every attempt, and Enter. The
+// The sign-in page on a host of the test's own: the SMS button's countdown
+// and its reset on a failure, the tip line and its one timer, the two modes
+// of signing in with the account stored at every attempt, and Enter. The
 // page's timers run short here.
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/SignInPage.h"
 #include "support/Registry.h"
-#include "tests/app/MainWindowFixture.h"
+#include "tests/app/PageHostFixture.h"
 #include "ui/RichEditUI.h"
 #include "ui/TabLayoutUI.h"
-#include "workers/Reports.h"
 #include "workers/SignInWorkers.h"
 
 namespace {
 
-class SignInPageTest : public MainWindowFixture {
+class SignInPageTest : public PageHostFixture<CSignInPage> {
  protected:
   void SetUp() override {
     RegistryDelete(HKEY_CURRENT_USER, kSettingsKey, kAccountValue);
-    MainWindowFixture::SetUp();
-    window_.select_page(kSignInPageIndex);
+    PageHostFixture::SetUp();
+    if (HasFatalFailure()) return;
+    host_.select_page(kSignInPageIndex);
+    host_.pages.clear();
     TestSkinWindow::pump();
   }
   void TearDown() override {
-    MainWindowFixture::TearDown();
+    PageHostFixture::TearDown();
     RegistryDelete(HKEY_CURRENT_USER, kSettingsKey, kAccountValue);
     RegistryDelete(HKEY_CURRENT_USER, kSettingsKey, kTokenValue);
   }
@@ -66,8 +68,7 @@ TEST_F(SignInPageTest, SendCodeCountsDownAndAFailureResetsItAtOnce) {
 
   click(L"sendcode");
   StopWorkers();
-  ReportCodeFailed(L"网络错误，发送失败");
-  window_.dispatch_calls();
+  page_.on_code_failed(L"网络错误，发送失败");
   EXPECT_EQ(send->text(), L"发送验证码");
   EXPECT_TRUE(send->is_enabled());
   ui::CControlUI* tip = control(L"signin_tip_lab");
@@ -83,13 +84,11 @@ TEST_F(SignInPageTest, ASecondTipGoesWithTheFirstOnesTimer) {
   auto* label = static_cast<ui::CLabelUI*>(tip->interface_of(L"Label"));
   const DWORD tipMs = Delays().tipMs;
   const DWORD start = ::GetTickCount();
-  ReportCodeSent();
-  window_.dispatch_calls();
+  page_.on_code_sent();
   EXPECT_EQ(tip->text(), L"发送成功！");
   EXPECT_EQ(label->text_color(), kTipSuccessColor);
   TestSkinWindow::pump_for(tipMs / 2);
-  ReportSignInFailed(L"验证码错误或已失效");
-  window_.dispatch_calls();
+  page_.on_sign_in_failed(L"验证码错误或已失效");
   EXPECT_EQ(label->text_color(), kTipFailureColor);
   ASSERT_TRUE(TestSkinWindow::pump_until([&] { return !tip->is_visible(); }, 4 * tipMs));
   const DWORD shown = ::GetTickCount() - start;
@@ -114,8 +113,7 @@ TEST_F(SignInPageTest, SignInStoresTheAccountInEitherModeAndShowsTheResult) {
   EXPECT_FALSE(signIn->is_enabled());
   EXPECT_EQ(account(), L"13900000000");
 
-  ReportSignInFailed(L"账号或密码错误");
-  window_.dispatch_calls();
+  page_.on_sign_in_failed(L"账号或密码错误");
   EXPECT_EQ(signIn->text(), L"登录");
   EXPECT_TRUE(signIn->is_enabled());
   EXPECT_EQ(control(L"pwd_edit")->text(), L"secret");
@@ -124,34 +122,36 @@ TEST_F(SignInPageTest, SignInStoresTheAccountInEitherModeAndShowsTheResult) {
   click(L"go_code_signin");
   EXPECT_EQ(mode(), 0);
   control(L"code_edit")->set_text(L"123456");
-  ReportSignedIn();
-  window_.dispatch_calls();
+  page_.on_signed_in();
   EXPECT_EQ(control(L"code_edit")->text(), L"");
   EXPECT_EQ(control(L"pwd_edit")->text(), L"");
   EXPECT_EQ(control(L"account_edit")->text(), L"13900000000");
-  EXPECT_EQ(static_cast<ui::CTabLayoutUI*>(control(L"maintab")->interface_of(L"TabLayout"))->current_index(),
-            kMainPageIndex);
+  EXPECT_EQ(host_.pages, std::vector<int>{kMainPageIndex});
 }
 
 TEST_F(SignInPageTest, EnterInAFieldSignsInWithTheSelectedMode) {
   struct Case {
     const wchar_t* focused;
+    WPARAM key;
     const wchar_t* code;
+    bool taken;
     bool starts;
   } cases[] = {
-      {L"code_edit", L"123456", true},
-      {L"account_edit", L"123456", true},
-      {L"code_edit", L"", false},
-      {L"go_pwd_signin", L"123456", false},
+      {L"code_edit", VK_RETURN, L"123456", true, true},
+      {L"account_edit", VK_RETURN, L"123456", true, true},
+      {L"signin", VK_RETURN, L"123456", true, true},
+      {L"code_edit", VK_RETURN, L"", true, false},
+      {L"go_pwd_signin", VK_RETURN, L"123456", false, false},
+      {L"code_edit", VK_SPACE, L"123456", false, false},
   };
   control(L"account_edit")->set_text(L"13800138000");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.focused, c.focused + std::wcslen(c.focused)));
-    ReportSignInFailed(L"reset");
-    window_.dispatch_calls();
+    page_.on_sign_in_failed(L"reset");
     control(L"code_edit")->set_text(c.code);
     control(c.focused)->set_focus();
-    ::SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(host_.focused_control(), control(c.focused));
+    EXPECT_EQ(page_.on_enter_key(static_cast<unsigned>(c.key)), c.taken);
     StopWorkers();
     EXPECT_EQ(control(L"signin")->text() == L"正在登录...", c.starts);
   }
