@@ -11,6 +11,7 @@
 #include "support/Registry.h"
 #include "support/Text.h"
 #include "workers/ApiCall.h"
+#include "workers/ClientPath.h"
 #include "workers/DownloadQueue.h"
 #include "workers/DownloadWorkers.h"
 #include "workers/GameLocator.h"
@@ -27,7 +28,6 @@ const wchar_t kFinishedText[] = L"下载已结束！";
 const wchar_t kGameKey[] = L"Software\\WEMADE\\MirM";
 const wchar_t kGamePathValue[] = L"PATH";
 const wchar_t kGameFileValue[] = L"FILE";
-const wchar_t kClientFolder[] = L"client";
 const wchar_t kGameProgram[] = L"MirM.exe";
 
 const DWORD kTopicTextColor = 0xFFFFFFFF;

@@ -6,12 +6,13 @@
 # a build that would run under one.
 bench_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if bash "$bench_repo/scripts/runs-32bit.sh"; then bench_native32=yes; else bench_native32=no; fi
+. "$bench_repo/scripts/build-dir.sh"
 if [ -n "${1:-}" ]; then
   build=$(cd "$1" && pwd)
 elif [ "$bench_native32" = yes ]; then
-  build=$bench_repo/build
+  build=$(orvane_default_build_dir i686)
 else
-  build=$bench_repo/build-x64
+  build=$(orvane_default_build_dir x86_64)
 fi
 if [ ! -f "$build/wine.env" ] || [ ! -f "$build/CMakeCache.txt" ]; then
   echo "bench: $build is not a configured build: run scripts/build.sh (ORVANE_ARCH=x86_64 for build-x64)" >&2

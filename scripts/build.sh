@@ -10,12 +10,11 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 arch=${ORVANE_ARCH:-i686}
-case "$arch" in
-  i686) default_build=$repo/build ;;
-  x86_64) default_build=$repo/build-x64 ;;
-  *) echo "build: unknown ORVANE_ARCH '$arch' (i686 or x86_64)" >&2; exit 2 ;;
-esac
-build=${ORVANE_BUILD_DIR:-$default_build}
+. "$repo/scripts/build-dir.sh"
+if ! build=$(orvane_build_dir "$arch"); then
+  echo "build: unknown ORVANE_ARCH '$arch' (i686 or x86_64)" >&2
+  exit 2
+fi
 
 bash "$repo/scripts/setup-machine.sh"
 deps=$(ORVANE_ARCH=$arch bash "$repo/scripts/build-deps.sh" | tail -n 1)
@@ -26,9 +25,17 @@ if [ -n "${ORVANE_DEMO_PORT_BASE:-}" ]; then
   deployment=(-DORVANE_PRIMARY_API_BASE="https://localhost:$((ORVANE_DEMO_PORT_BASE + 443))"
               -DORVANE_FALLBACK_API_BASE="https://127.0.0.1:$((ORVANE_DEMO_PORT_BASE + 444))")
 fi
-cmake -S "$repo" -B "$build" -G Ninja \
+# The configure step's output is kept in the build folder: quiet while it
+# works, the whole of it shown when it fails.
+mkdir -p "$build"
+configure_log=$build/configure.log
+if ! cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-$arch.cmake" \
-  -DORVANE_DEPS_PREFIX="$deps" "${deployment[@]}" "$@" >/dev/null
+  -DORVANE_DEPS_PREFIX="$deps" "${deployment[@]}" "$@" >"$configure_log" 2>&1; then
+  cat "$configure_log" >&2
+  echo "build: CMake could not configure $build (its output above, kept in $configure_log)" >&2
+  exit 1
+fi
 targets=()
 if [ -n "${ORVANE_BUILD_TARGETS:-}" ]; then
   read -r -a names <<<"$ORVANE_BUILD_TARGETS"

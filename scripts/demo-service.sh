@@ -18,6 +18,7 @@ repo="$(dirname "$here")"
 demo_dir="$repo/tools/demo"
 python="${PYTHON:-python3}"
 echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
+. "$here/errors-on-failure.sh"
 
 usage() {
   echo "usage: $0 start|stop|status|certificate [STATE_DIR]" >&2
@@ -119,9 +120,9 @@ render() {
 make_certificate_pair() {
   local cert="$state/tls/$1cert.pem" key="$state/tls/$1key.pem"
   [ -s "$cert" ] && [ -s "$key" ] && return 0
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=localhost" \
+  errors_on_failure openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=localhost" \
     -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
-    -keyout "$key" -out "$cert" 2>/dev/null
+    -keyout "$key" -out "$cert"
 }
 
 # The hosts' certificate (which the demo build trusts) and an impostor's

@@ -39,8 +39,8 @@ elif ! bash "$repo/scripts/runs-32bit.sh"; then
   echo "demo: this machine cannot run 32-bit x86 code, so the 64-bit build of the"
   echo "      same sources runs natively under wine64 (--emulated runs the 32-bit one)"
 fi
-if [ "$arch" = i686 ]; then build=$repo/build; else build=$repo/build-x64; fi
-build=${ORVANE_BUILD_DIR:-$build}
+. "$repo/scripts/build-dir.sh"
+build=$(orvane_build_dir "$arch")
 export ORVANE_BUILD_DIR=$build
 # The demo deployment with its trust on: the program pins the demo
 # service's certificate and accepts only updates signed with the demo key.

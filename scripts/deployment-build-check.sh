@@ -9,13 +9,14 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
+. "$repo/scripts/errors-on-failure.sh"
 
 keys=$(mktemp -d)
 trap 'rm -rf "$keys"' EXIT
 started=$SECONDS
 python3 "$repo/tools/demo/keygen.py" "$keys/key.pem"
 # The hosts' key, whose pin the deployer computes, and the update key pair.
-openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$keys/tls-key.pem" 2>/dev/null
+errors_on_failure openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$keys/tls-key.pem"
 pin=sha256//$(openssl pkey -in "$keys/tls-key.pem" -pubout -outform DER | openssl dgst -sha256 -binary | base64)
 openssl genpkey -algorithm ed25519 -out "$keys/update-key.pem"
 openssl pkey -in "$keys/update-key.pem" -pubout -out "$keys/update-key.pub.pem"

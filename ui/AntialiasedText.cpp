@@ -1,18 +1,11 @@
 #include "ui/AntialiasedText.h"
 
-#include <objidl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
-
 #include "ui/FontInfo.h"
+#include "ui/GdiPlus.h"
 #include "ui/MultiLanguage.h"
 #include "ui/ResourceTable.h"
 #include "ui/WindowManagerUI.h"

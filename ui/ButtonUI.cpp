@@ -273,21 +273,11 @@ bool CButtonUI::draw_faded(HDC dc, CImageDescriptionCache& image, BYTE fade) {
     if (!CPaintHelper::draw_image(nullptr, manager_, rect_, paint_rect_, image) || !image.image()) return false;
     const TImageDescription& d = image.description();
     const TImageInfo& info = *image.image();
-    RECT dest = rect_;
-    if (d.has_dest) {
-        dest = RECT{rect_.left + d.dest.left, rect_.top + d.dest.top,
-                    std::min<LONG>(rect_.left + d.dest.right, rect_.right),
-                    std::min<LONG>(rect_.top + d.dest.bottom, rect_.bottom)};
-    }
-    RECT source{0, 0, info.width, info.height};
-    if (d.has_source) {
-        source = RECT{std::max<LONG>(d.source.left, 0), std::max<LONG>(d.source.top, 0),
-                      std::min<LONG>(d.source.right, info.width), std::min<LONG>(d.source.bottom, info.height)};
-    }
+    const TImagePlacement placed = CPaintHelper::place_image(d, info, rect_);
     const BYTE combined = static_cast<BYTE>(fade * d.fade / 255);
     if (combined == 0) return true;
-    CPaintHelper::draw_image_pieces(dc, info, dest, paint_rect_, source, d.corner, combined, d.hole, d.xtiled,
-                                    d.ytiled);
+    CPaintHelper::draw_image_pieces(dc, info, placed.dest, paint_rect_, placed.source, d.corner, combined, d.hole,
+                                    d.xtiled, d.ytiled);
     return true;
 }
 

@@ -1,14 +1,6 @@
 #include "ui/GdiplusSession.h"
 
-#include <objidl.h>
-
-#include <algorithm>
-
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
+#include "ui/GdiPlus.h"
 
 namespace ui {
 

@@ -156,21 +156,27 @@ bool CPaintHelper::draw_image(HDC dc, CWindowManagerUI* manager, const RECT& con
 
     const TImageDescription& d = image.description();
     const TImageInfo& info = *image.image();
-    RECT dest = control;
-    if (d.has_dest) {
-        dest = RECT{control.left + d.dest.left, control.top + d.dest.top,
-                    std::min<LONG>(control.left + d.dest.right, control.right),
-                    std::min<LONG>(control.top + d.dest.bottom, control.bottom)};
-    }
-    if (!meets(dest, control) || !meets(dest, paint)) return true;
-
-    RECT source{0, 0, info.width, info.height};
-    if (d.has_source) {
-        source = RECT{std::max<LONG>(d.source.left, 0), std::max<LONG>(d.source.top, 0),
-                      std::min<LONG>(d.source.right, info.width), std::min<LONG>(d.source.bottom, info.height)};
-    }
-    draw_image_pieces(dc, info, dest, paint, source, d.corner, d.fade, d.hole, d.xtiled, d.ytiled);
+    const TImagePlacement placed = place_image(d, info, control);
+    if (!meets(placed.dest, control) || !meets(placed.dest, paint)) return true;
+    draw_image_pieces(dc, info, placed.dest, paint, placed.source, d.corner, d.fade, d.hole, d.xtiled, d.ytiled);
     return true;
+}
+
+TImagePlacement CPaintHelper::place_image(const TImageDescription& description, const TImageInfo& image,
+                                          const RECT& control) {
+    TImagePlacement placed{control, RECT{0, 0, image.width, image.height}};
+    const RECT& dest = description.dest;
+    if (description.has_dest) {
+        placed.dest = RECT{control.left + dest.left, control.top + dest.top,
+                           std::min<LONG>(control.left + dest.right, control.right),
+                           std::min<LONG>(control.top + dest.bottom, control.bottom)};
+    }
+    const RECT& source = description.source;
+    if (description.has_source) {
+        placed.source = RECT{std::max<LONG>(source.left, 0), std::max<LONG>(source.top, 0),
+                             std::min<LONG>(source.right, image.width), std::min<LONG>(source.bottom, image.height)};
+    }
+    return placed;
 }
 
 void CPaintHelper::draw_image_pieces(HDC dc, const TImageInfo& image, const RECT& dest, const RECT& paint,

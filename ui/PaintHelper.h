@@ -8,7 +8,14 @@ namespace ui {
 
 class CWindowManagerUI;
 class CImageDescriptionCache;
+struct TImageDescription;
 struct TImageInfo;
+
+// Where a described image lands in a control and the part of it drawn there.
+struct TImagePlacement {
+    RECT dest;
+    RECT source;
+};
 
 // Text style values of the platform's formatted text drawing.
 enum TextStyle : UINT {
@@ -47,6 +54,12 @@ public:
     // context the call only loads.
     static bool draw_image(HDC dc, CWindowManagerUI* manager, const RECT& control, const RECT& paint,
                            CImageDescriptionCache& image);
+
+    // The description's dest, relative to the control's top-left and cut at
+    // its right and bottom (the whole control without one), and its source,
+    // cut to the image (the whole image without one).
+    static TImagePlacement place_image(const TImageDescription& description, const TImageInfo& image,
+                                       const RECT& control);
 
     // Draws a whole image record into dest from source, nine-patch aware.
     static void draw_image_pieces(HDC dc, const TImageInfo& image, const RECT& dest, const RECT& paint,

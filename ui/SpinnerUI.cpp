@@ -1,19 +1,12 @@
 #include "ui/SpinnerUI.h"
 
-#include <objidl.h>
-
 #include <algorithm>
 #include <cmath>
-
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
 
 #include "ui/AntialiasedText.h"
 #include "ui/AttributeValues.h"
 #include "ui/Color.h"
+#include "ui/GdiPlus.h"
 #include "ui/WindowManagerUI.h"
 
 namespace ui {

@@ -2,6 +2,10 @@
 // Which file-list entries may be written under the game's client folder.
 #include <string>
 
+// The game's folder, below its root, that the listed files are fetched into
+// and the game's launcher is told to run from.
+constexpr wchar_t kClientFolder[] = L"client";
+
 // True when relativePath ("\\" or "/" separators) names a file inside the
 // client folder that Windows stores under exactly that name, so the file on
 // disk is the one fetched from the server. Refused: an empty path or

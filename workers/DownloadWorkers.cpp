@@ -33,7 +33,6 @@ const wchar_t kSearching[] = L"查找游戏启动器";
 const wchar_t kGameNotFound[] = L"未找到此启动器，无法继续安装";
 const wchar_t kListFailed[] = L"文件列表获取失败！";
 const wchar_t kFileFailed[] = L"有文件下载失败，你可以等待全部下载结束后再次下载";
-const wchar_t kClientFolder[] = L"client\\";
 const ULONGLONG kSpeedReportIntervalMs = 100;
 
 std::string FileListUrl() {
@@ -77,7 +76,7 @@ bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
     LOG_LINE(L"%s文件路径不安全，未下载", relative.c_str());
     return false;
   }
-  std::wstring local = GameRoot() + kClientFolder + relative;
+  std::wstring local = GameRoot() + kClientFolder + L"\\" + relative;
   const std::string present = tools.md5.Md5File(local);
   // A check cut short by the stop request says nothing about the file, so
   // it stays as it is.
@@ -141,8 +140,8 @@ void FillDownloadQueue(const std::wstring& root) {
   }
   ReplaceDownloadQueue(std::move(items));
   ReportDownloadStatus(StatusText(PendingDownloadCount()));
-  CreateDirectoryTree(root + L"client");
-  DeleteTree(root + kClientFolder + L"temp");
+  CreateDirectoryTree(root + kClientFolder);
+  DeleteTree(root + kClientFolder + L"\\temp");
   g_fileFailureShown = false;
   ReportFileListReady();
 }
