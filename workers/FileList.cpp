@@ -4,21 +4,31 @@
 
 #include "support/FileSystem.h"
 #include "support/InputLimits.h"
+#include "support/JsonRootEntries.h"
 #include "support/JsonText.h"
-#include "workers/JsonList.h"
 
 FileListReading ReadFileListText(const std::string& text, std::vector<DownloadItem>& items) noexcept {
   items.clear();
   try {
     if (text.size() > kMaxFileListBytes) return FileListReading::TooLarge;
-    Json::Value root;
-    if (!ParseJsonText(text, root)) return FileListReading::NotJson;
-    std::vector<const Json::Value*> entries;
-    if (!JsonListItems(root, entries)) return FileListReading::NotList;
+    // The entries are parsed one at a time: a tree of the whole list
+    // would cost several times the list's own size.
+    std::vector<JsonSpan> entries;
+    switch (JsonRootEntries(text, entries)) {
+      case JsonRootReading::List: break;
+      case JsonRootReading::NotJson: return FileListReading::NotJson;
+      case JsonRootReading::NotList: return FileListReading::NotList;
+    }
     items.reserve(entries.size());
     bool anyFile = false;
-    for (const Json::Value* entry : entries) {
-      items.push_back({JsonMemberTextOrEmpty(*entry, "file"), JsonMemberTextOrEmpty(*entry, "md5")});
+    CCheckedJsonReader reader;
+    Json::Value entry;
+    for (const JsonSpan& span : entries) {
+      if (!reader.parse(text.data() + span.begin, text.data() + span.end, entry)) {
+        items.clear();
+        return FileListReading::NotJson;
+      }
+      items.push_back({JsonMemberTextOrEmpty(entry, "file"), JsonMemberTextOrEmpty(entry, "md5")});
       anyFile = anyFile || !items.back().file.empty();
     }
     // Entries of which none names a file (an error object such as

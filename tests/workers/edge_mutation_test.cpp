@@ -10,7 +10,6 @@
 #include <json/value.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "support/InputLimits.h"
 #include "support/JsonText.h"
 #include "support/Text.h"
+#include "tests/common/PeakWorkingSet.h"
 #include "tests/support/TestFolder.h"
 #include "tests/workers/ReplyBlocks.h"
 #include "workers/ApiCall.h"
@@ -990,6 +990,7 @@ class CWatchdog {
       std::abort();
     });
     thread_ = std::thread([this] {
+      // It looks at the clock: no event marks a reading that does not end.
       while (!stop_) {
         Sleep(100);
         const int64_t started = g_mutantStartMs;
@@ -1311,14 +1312,6 @@ double SecondsSince(std::chrono::steady_clock::time_point started) {
 const char* ReadingName(FileListReading reading) {
   static const char* const kNames[] = {"Read", "Unreadable", "TooLarge", "NotJson", "NotList"};
   return kNames[static_cast<int>(reading)];
-}
-
-// The most memory this process has touched so far.
-size_t PeakWorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakWorkingSetSize;
 }
 
 // The byte limit is the list's only bound, so the densest list under it
