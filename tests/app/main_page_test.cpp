@@ -63,8 +63,11 @@ TEST_F(MainPageTest, TheLastOfFourWorkersEndsTheRunOnce) {
   ReportFileListReady();
   window_.dispatch_calls();
   // The four real workers find the queue empty, pause and end.
-  ASSERT_TRUE(TestSkinWindow::pump_until([] { return !AnsweredBoxes().empty(); }, 20000));
-  TestSkinWindow::pump_for(300);
+  // Once every worker has ended, all they reported is queued: one pump
+  // runs the rest, so a second end would show a second box.
+  ASSERT_TRUE(TestSkinWindow::pump_until(
+      [&] { return !AnsweredBoxes().empty() && window_.threads().RecordedCount() == 0; }, 20000));
+  TestSkinWindow::pump();
   EXPECT_EQ(AnsweredBoxes(), std::vector<std::wstring>{L"下载已结束！"});
   EXPECT_EQ(GameValue(L"PATH"), L"C:\\Games\\Wemade\\MirM\\client");
   EXPECT_EQ(GameValue(L"FILE"), L"MirM.exe");
@@ -80,6 +83,7 @@ TEST_F(MainPageTest, WorkerEndsAndSpeedsFromOutsideTheRunAreIgnored) {
   ReportWorkerSpeed(12345, 5000);
   ReportDownloadWorkerDone(12345);
   window_.dispatch_calls();
+  // No event marks a run that does not end: a box would come in this time.
   TestSkinWindow::pump_for(300);
   EXPECT_TRUE(AnsweredBoxes().empty());
   EXPECT_EQ(GameValue(L"PATH"), L"(missing)");

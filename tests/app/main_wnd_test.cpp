@@ -94,11 +94,14 @@ TEST_F(MainWndTest, DraggedByAnythingButWhatTakesInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "page " << c.page << ", " << c.control);
     window_.select_page(c.page);
-    TestSkinWindow::pump_for(300);
-    const RECT r = control(c.control)->rect();
-    POINT point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    const ui::CControlUI* under = window_.manager().find_control_at(point);
-    ASSERT_TRUE(under && under->name() == c.control);
+    // The new page is laid out by the paint after the switch.
+    POINT point{};
+    ASSERT_TRUE(TestSkinWindow::pump_until([&] {
+      const RECT r = control(c.control)->rect();
+      point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      const ui::CControlUI* under = window_.manager().find_control_at(point);
+      return under && under->name() == c.control;
+    }, 5000));
     ::ClientToScreen(window_.hwnd(), &point);
     EXPECT_EQ(::SendMessageW(window_.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)), c.expected);
   }

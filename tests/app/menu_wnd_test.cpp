@@ -15,6 +15,7 @@
 #include "app/MenuWnd.h"
 #include "support/Registry.h"
 #include "tests/app/OwnerWindow.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/ui/SkinTestFiles.h"
 #include "ui/SkinResources.h"
 #include "workers/SignInWorkers.h"
@@ -172,8 +173,13 @@ TEST_F(MenuWndTest, ClosesWithoutAnActionOnEscCloseCommandAndFocusLoss) {
       ::SendMessageW(menu.hwnd(), WM_KEYDOWN, 'A', 0);
       POINT gap{55, 22 + 20 + 5};
       ::ClientToScreen(menu.hwnd(), &gap);
+      const SHORT toggle = ::GetKeyState(VK_LBUTTON) & 1;
       ClickAt(gap);
-      TestSkinWindow::pump_for(200);
+      // Handled once this thread has taken the press and the release.
+      EXPECT_TRUE(TestSkinWindow::pump_until([&] {
+        const SHORT state = ::GetKeyState(VK_LBUTTON);
+        return (state & 1) != toggle && !(state & 0x8000);
+      }, 5000));
       kept_open_by_other_input = ::IsWindowVisible(menu.hwnd()) != FALSE;
       c.act(menu.hwnd());
     });
@@ -219,8 +225,7 @@ class TrayPerson {
 
   bool click(int item) {
     HWND popup = nullptr;
-    for (int i = 0; i < 250 && !(popup = ::FindWindowW(L"#32768", nullptr)); ++i) ::Sleep(20);
-    if (!popup) return false;
+    if (!WaitUntil([&] { return (popup = ::FindWindowW(L"#32768", nullptr)) != nullptr; }, 5000)) return false;
     HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
     if (!menu || ::GetMenuItemCount(menu) != 2) return false;
     for (int i = 0; i < 2; ++i) {

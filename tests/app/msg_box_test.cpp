@@ -9,6 +9,7 @@
 
 #include "app/MsgBoxWnd.h"
 #include "tests/app/OwnerWindow.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/ui/SkinTestFiles.h"
 #include "tests/ui/TestSkinWindow.h"
 #include "ui/SkinResources.h"
@@ -32,6 +33,13 @@ void WhileBoxOpen(OwnerWindow& owner, std::function<void(HWND box)> fn) {
 }
 
 POINT ScreenCentreOf(HWND hwnd, const ui::CControlUI* control) { return ::ScreenCentreOf(hwnd, control->rect()); }
+
+// Whether the thread runs the system's loop that moves or sizes a window.
+bool InMoveLoop(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE);
+}
 
 class MsgBoxTest : public ::testing::Test {
  protected:
@@ -178,26 +186,27 @@ TEST_F(MsgBoxTest, DraggedByTextAndBackgroundButNotByButtons) {
 
     // A real drag on the text moves the box with the pointer. The input
     // comes from another thread: the system's move loop runs inside this
-    // one until the button is released.
+    // one until the button is released, and takes the moves in order.
     RECT before{};
     ::GetWindowRect(hwnd, &before);
     const POINT from = ScreenCentreOf(hwnd, m.find_control(L"msgbox_text"));
+    const DWORD box_thread = ::GetCurrentThreadId();
+    std::atomic<bool> moving{false};
     std::atomic<bool> released{false};
     std::thread person([&] {
       SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
-      for (int step = 1; step <= 4; ++step) {
-        ::Sleep(50);
-        SendMouseAt(POINT{from.x + 10 * step, from.y + 15 * step / 2}, 0);
-      }
-      ::Sleep(50);
+      moving = WaitUntil([&] { return InMoveLoop(box_thread); }, 5000);
+      for (int step = 1; step <= 4; ++step) SendMouseAt(POINT{from.x + 10 * step, from.y + 15 * step / 2}, 0);
       SendMouseAt(POINT{from.x + 40, from.y + 30}, MOUSEEVENTF_LEFTUP);
       released = true;
     });
-    TestSkinWindow::pump_until([&] { return released.load(); });
-    person.join();
-    TestSkinWindow::pump_for(100);
     RECT after{};
-    ::GetWindowRect(hwnd, &after);
+    TestSkinWindow::pump_until([&] {
+      ::GetWindowRect(hwnd, &after);
+      return released && after.left - before.left == 40 && after.top - before.top == 30;
+    });
+    person.join();
+    EXPECT_TRUE(moving) << "the press on the text started no move";
     EXPECT_EQ(after.left - before.left, 40);
     EXPECT_EQ(after.top - before.top, 30);
     box.close(0);
@@ -215,7 +224,7 @@ TEST_F(MsgBoxTest, QueuedCallFromAWorkerRunsWhileTheBoxIsOpen) {
     if (box) ::PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
   };
   std::thread worker([&] {
-    for (int i = 0; i < 500 && !::FindWindowW(L"CMsgBoxWnd", nullptr); ++i) ::Sleep(20);
+    WaitUntil([] { return ::FindWindowW(L"CMsgBoxWnd", nullptr) != nullptr; }, 10000);
     owner_.post_call(owner_.hwnd(), &OwnerWindow::run_action, 0, nullptr);
   });
   const int result = show_message_box(owner_.hwnd(), L"确定退出盒子吗", kMsgBoxOkCancel, L"确定", L"取消");

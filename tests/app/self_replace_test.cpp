@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/SelfReplace.h"
 #include "support/PathHelpers.h"
 #include "support/ScopedHandles.h"
+#include "tests/common/WaitUntil.h"
 #include "workers/SelfUpdateWorker.h"
 
 namespace {
@@ -54,13 +57,19 @@ struct Attempt {
   DWORD elapsedMs;
 };
 std::vector<Attempt> g_attempts;
+// The holder's thread reads this count, not the list.
+std::atomic<size_t> g_attemptCount{0};
 
-void RecordAttempt(const std::wstring&, DWORD error, DWORD elapsedMs) { g_attempts.push_back({error, elapsedMs}); }
+void RecordAttempt(const std::wstring&, DWORD error, DWORD elapsedMs) {
+  g_attempts.push_back({error, elapsedMs});
+  ++g_attemptCount;
+}
 
 class CopyOverTest : public testing::Test {
  protected:
   void SetUp() override {
     g_attempts.clear();
+    g_attemptCount = 0;
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
     const std::wstring base = std::wstring(folder) + L"orvane-self-replace-" + std::to_wstring(GetCurrentProcessId());
@@ -89,13 +98,13 @@ class CopyOverTest : public testing::Test {
   }
 
   // Holds the target open without sharing, as a running program holds its
-  // file, and lets it go after holdMs.
-  std::thread HoldTarget(DWORD holdMs) {
+  // file, and lets it go once letGo() holds (at the latest after ten seconds).
+  std::thread HoldTarget(std::function<bool()> letGo) {
     HANDLE held = CreateFileW(target_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(held, INVALID_HANDLE_VALUE);
-    return std::thread([held, holdMs] {
+    return std::thread([held, letGo] {
       CScopedHandle owner(held);
-      Sleep(holdMs);
+      WaitUntil(letGo, 10000);
     });
   }
 
@@ -104,21 +113,25 @@ class CopyOverTest : public testing::Test {
 };
 
 TEST_F(CopyOverTest, CopiesOnceTheOldProgramLetsGo) {
-  std::thread holder = HoldTarget(1200);
+  std::atomic<bool> returned{false};
+  std::thread holder = HoldTarget([&] { return g_attemptCount >= 2 || returned; });
   const bool copied = CopyOverRunningProgram(source_, target_, 5000, &RecordAttempt);
+  returned = true;
   holder.join();
   EXPECT_TRUE(copied);
   EXPECT_EQ(Read(target_), "new version");
-  ASSERT_GE(g_attempts.size(), 2u) << "the file was held for 1.2 s";
+  ASSERT_GE(g_attempts.size(), 2u) << "the file was held until the second attempt";
   for (const Attempt& attempt : g_attempts) EXPECT_EQ(attempt.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_LT(g_attempts.back().elapsedMs, 2500u);
 }
 
 TEST_F(CopyOverTest, GivesUpAfterItsBudget) {
-  std::thread holder = HoldTarget(3000);
+  std::atomic<bool> returned{false};
+  std::thread holder = HoldTarget([&] { return returned.load(); });
   const DWORD start = GetTickCount();
   const bool copied = CopyOverRunningProgram(source_, target_, 800, &RecordAttempt);
   const DWORD elapsed = GetTickCount() - start;
+  returned = true;
   holder.join();
   EXPECT_FALSE(copied);
   EXPECT_EQ(Read(target_), "old version");

@@ -75,6 +75,7 @@ TEST_F(SignInPageTest, SendCodeCountsDownAndAFailureResetsItAtOnce) {
   EXPECT_TRUE(tip->is_visible());
   EXPECT_EQ(tip->text(), L"网络错误，发送失败");
   EXPECT_EQ(static_cast<ui::CLabelUI*>(tip->interface_of(L"Label"))->text_color(), kTipFailureColor);
+  // No event marks a stopped countdown: five of its steps' time passes.
   TestSkinWindow::pump_for(5 * Delays().countdownStepMs);
   EXPECT_EQ(send->text(), L"发送验证码");  // the countdown stopped with it
 }

@@ -240,6 +240,7 @@ struct OwnedArgument {
 void UseArgument(void* argument) {
   OwnedArgument* owned = static_cast<OwnedArgument*>(argument);
   owned->inUse = true;
+  // A use long enough for a free during it to be seen; nothing ends it but time.
   Sleep(2);
   owned->inUse = false;
 }

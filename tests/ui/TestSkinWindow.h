@@ -162,6 +162,17 @@ private:
         input.type = INPUT_MOUSE;
         input.mi.dwFlags = flags;
         ::SendInput(1, &input, sizeof(input));
-        pump_for(50);
+        // Handled once this thread has taken the button's message.
+        const bool down = flags == MOUSEEVENTF_LEFTDOWN;
+        pump_until([down] { return ((::GetKeyState(VK_LBUTTON) & 0x8000) != 0) == down; }, 2000);
     }
 };
+
+// Pixels of the window's last frame inside r that are Near rgb.
+inline int CountNear(const TestSkinWindow& window, const RECT& r, DWORD rgb, int tolerance) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) n += Near(window.pixel(x, y), rgb, tolerance) ? 1 : 0;
+    }
+    return n;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LayoutFixture.h"
+#include "TestSkinWindow.h"
 #include "ui/NativeWindow.h"
 #include "ui/Notify.h"
 #include "ui/SkinBuilder.h"
@@ -48,14 +49,9 @@ public:
         }
     }
 
-    // Pumps until the condition holds or about five seconds have passed.
-    bool pump_until(const std::function<bool()>& condition) {
-        for (int i = 0; i < 500 && !condition(); ++i) {
-            pump();
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return condition();
-    }
+    // Pumps until the condition holds or five seconds have passed; the
+    // thread's pending paints come with the messages.
+    bool pump_until(const std::function<bool()>& condition) { return TestSkinWindow::pump_until(condition, 5000); }
 
     int count(const std::wstring& type) const {
         int n = 0;

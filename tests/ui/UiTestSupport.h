@@ -3,6 +3,7 @@
 // on 32-bit buffers.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ inline BYTE Alpha(DWORD pixel) { return static_cast<BYTE>(pixel >> 24); }
 inline BYTE Red(DWORD pixel) { return static_cast<BYTE>(pixel >> 16); }
 inline BYTE Green(DWORD pixel) { return static_cast<BYTE>(pixel >> 8); }
 inline BYTE Blue(DWORD pixel) { return static_cast<BYTE>(pixel); }
+
+// Whether each colour channel of pixel is within tolerance of rgb's (alpha
+// ignored).
+inline bool Near(DWORD pixel, DWORD rgb, int tolerance) {
+    return std::abs(Red(pixel) - Red(rgb)) <= tolerance && std::abs(Green(pixel) - Green(rgb)) <= tolerance &&
+           std::abs(Blue(pixel) - Blue(rgb)) <= tolerance;
+}
 
 // Writes a BGRA buffer as a PNG file (alpha made opaque: a screenshot).
 inline bool WriteScreenshot(const std::string& path, const DWORD* bits, int width, int height) {

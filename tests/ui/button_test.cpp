@@ -9,19 +9,6 @@ using namespace ui;
 
 namespace {
 
-bool Near(DWORD pixel, DWORD rgb, int tolerance = 12) {
-    return std::abs(Red(pixel) - Red(rgb)) <= tolerance && std::abs(Green(pixel) - Green(rgb)) <= tolerance &&
-           std::abs(Blue(pixel) - Blue(rgb)) <= tolerance;
-}
-
-int CountNear(const TestSkinWindow& window, const RECT& r, DWORD rgb, int tolerance = 24) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) n += Near(window.pixel(x, y), rgb, tolerance) ? 1 : 0;
-    }
-    return n;
-}
-
 POINT Centre(const CControlUI* control) {
     const RECT& r = control->rect();
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -95,7 +82,7 @@ TEST_F(ButtonTest, DisabledButtonNeverClicksAndShowsItsDisabledColours) {
     EXPECT_EQ(window_.count(L"click", L"off"), 0);
 
     window_.redraw();
-    EXPECT_GT(CountNear(window_, off->rect(), 0x00FF00), 50);   // disabled text colour
+    EXPECT_GT(CountNear(window_, off->rect(), 0x00FF00, 24), 50);   // disabled text colour
     EXPECT_GT(CountNear(window_, off->rect(), 0x0000FF, 0), 1000);  // disabled background
 
     // Disabling clears the states a button had.
@@ -178,17 +165,17 @@ TEST_F(ButtonTest, FadingCrossesFromTheNormalToTheHotImageAndBack) {
     CButtonUI* fade = button(L"fade");
     const POINT centre = Centre(fade);
     window_.redraw();
-    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0xFF0000));
+    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0xFF0000, 12));
 
     window_.move_to(centre.x, centre.y);
     ASSERT_TRUE(TestSkinWindow::pump_until([&] { return fade->fade_level() == 0; }));
     window_.update();
-    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0x00FF00));
+    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0x00FF00, 12));
 
     window_.move_to(290, 390);
     ASSERT_TRUE(TestSkinWindow::pump_until([&] { return fade->fade_level() == 255; }));
     window_.update();
-    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0xFF0000));
+    EXPECT_TRUE(Near(window_.pixel(centre.x, centre.y), 0xFF0000, 12));
 }
 
 }  // namespace

@@ -9,21 +9,6 @@ using namespace ui;
 
 namespace {
 
-// Pixels inside r whose colour is within tolerance of rgb (alpha ignored).
-int CountNear(const TestSkinWindow& window, const RECT& r, DWORD rgb, int tolerance = 24) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const DWORD p = window.pixel(x, y);
-            if (std::abs(Red(p) - Red(rgb)) <= tolerance && std::abs(Green(p) - Green(rgb)) <= tolerance &&
-                std::abs(Blue(p) - Blue(rgb)) <= tolerance) {
-                ++n;
-            }
-        }
-    }
-    return n;
-}
-
 TEST(LabelTest, AttributesSetStyleColoursAndMargins) {
     struct Case {
         const wchar_t* name;
@@ -139,18 +124,18 @@ TEST(LabelTest, PaintsTextColoursEnabledAndDisabled) {
     const RECT effect = window.find(L"effect")->rect();
     const RECT empty = window.find(L"empty")->rect();
 
-    EXPECT_GT(CountNear(window, six, 0xFFFFFF), 100);
-    EXPECT_GT(CountNear(window, off, 0x00FF00), 100);
-    EXPECT_EQ(CountNear(window, off, 0xFFFFFF), 0);
+    EXPECT_GT(CountNear(window, six, 0xFFFFFF, 24), 100);
+    EXPECT_GT(CountNear(window, off, 0x00FF00, 24), 100);
+    EXPECT_EQ(CountNear(window, off, 0xFFFFFF, 24), 0);
     EXPECT_GT(CountNear(window, off, 0x0000FF, 0), 100);  // the disabled background
-    EXPECT_GT(CountNear(window, off_default, 0xA7A6AA), 100);  // the window's disabled colour
-    EXPECT_GT(CountNear(window, effect, 0xFF0000), 100);
-    EXPECT_EQ(CountNear(window, empty, 0xFFFFFF), 0);
+    EXPECT_GT(CountNear(window, off_default, 0xA7A6AA, 24), 100);  // the window's disabled colour
+    EXPECT_GT(CountNear(window, effect, 0xFF0000, 24), 100);
+    EXPECT_EQ(CountNear(window, empty, 0xFFFFFF, 24), 0);
 
     // Enabling again brings the normal colours back.
     window.find(L"off")->set_enabled(true);
     window.update();
-    EXPECT_GT(CountNear(window, off, 0xFFFFFF), 100);
+    EXPECT_GT(CountNear(window, off, 0xFFFFFF, 24), 100);
     EXPECT_EQ(CountNear(window, off, 0x0000FF, 0), 0);
 }
 

@@ -12,19 +12,6 @@ using namespace ui;
 
 namespace {
 
-bool Near(DWORD pixel, DWORD rgb, int tolerance) {
-    return std::abs(Red(pixel) - Red(rgb)) <= tolerance && std::abs(Green(pixel) - Green(rgb)) <= tolerance &&
-           std::abs(Blue(pixel) - Blue(rgb)) <= tolerance;
-}
-
-int CountNear(const TestSkinWindow& window, const RECT& r, DWORD rgb, int tolerance = 16) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) n += Near(window.pixel(x, y), rgb, tolerance) ? 1 : 0;
-    }
-    return n;
-}
-
 std::vector<DWORD> PixelsOf(const TestSkinWindow& window, const RECT& r) {
     std::vector<DWORD> pixels;
     for (int y = r.top; y < r.bottom; ++y) {

@@ -45,10 +45,11 @@ protected:
         window_.update();
         return spinner_->current_index();
     }
+    // A tick ends the wait at once; that none comes is seen only by
+    // letting the time pass, as no event marks a timer that does not fire.
     bool ticks_within(DWORD ms) {
         const int before = spinner_->current_index();
-        TestSkinWindow::pump_for(ms);
-        return spinner_->current_index() != before;
+        return TestSkinWindow::pump_until([&] { return spinner_->current_index() != before; }, ms);
     }
 
     Bytes archive_;
@@ -118,7 +119,8 @@ TEST_F(SpinnerTest, SpokeCountTwelveGivesAlphaStepsOf21AndZeroDrawsNothing) {
     spinner_->apply_attribute(L"spokenum", L"0");
     EXPECT_TRUE(spinner_->spoke_colors().empty());
     EXPECT_TRUE(spinner_->spoke_angles().empty());
-    // Ticks keep coming and draw an empty frame.
+    // Ticks keep coming and draw an empty frame. A tick without spokes
+    // changes nothing to wait for: two ticks' time passes.
     TestSkinWindow::pump_for(450);
     const COffscreenBuffer& frame = spinner_->frame();
     ASSERT_TRUE(frame.ok());

@@ -16,6 +16,7 @@
 #include "support/Text.h"
 #include "tests/common/DemoService.h"
 #include "tests/common/TestLog.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/workers/RecordingCalls.h"
 #include "tests/workers/WorkerCallTest.h"
 #include "workers/ClientDescription.h"
@@ -369,8 +370,6 @@ TEST_F(SignInWorkersTest, MissingRequestFailsWithoutACall) {
 TEST_F(SignInWorkersTest, UserIdIsNeverSeenHalfWritten) {
   const std::string first(300, '1');
   const std::string second(700, '2');
-  // Each post to a main window without a native window leaves four thread
-  // messages on the poster's queue; this stays well below its limit.
   const int kRounds = 1000;
   std::atomic<int> readersStarted{0};
   std::atomic<int> writersLeft{2};
@@ -390,7 +389,7 @@ TEST_F(SignInWorkersTest, UserIdIsNeverSeenHalfWritten) {
   }
   for (const std::string* id : {&first, &second}) {
     threads.emplace_back([id, &readersStarted, &writersLeft] {
-      while (readersStarted < 2) std::this_thread::yield();
+      WaitUntil([&] { return readersStarted == 2; }, 10000);
       for (int i = 0; i < kRounds; ++i) {
         RestoreSignInWorker(Text(*id));
         if (i % 7 == 0) ClearStoredSignIn();
