@@ -11,6 +11,7 @@ import unittest
 from orvane_e2e import ARTIFACTS, ProgramTestCase, wait_until, windows_of_size
 from person import (FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, check_client, file_list, game_root, install_game,
                     sign_in_by_sms, usage_reports)
+from ui_texts import ACCOUNT_HINT, CLOSE_QUESTION, FINISHED, OK, START_DOWNLOAD, VERSION_LABEL
 
 MOBILE = "13800138000"
 SHOTS = os.path.join(ARTIFACTS, "demo")
@@ -30,10 +31,10 @@ class DemoWalk(ProgramTestCase):
         step("game installed in the program's prefix at " + self.wine.windows_path(game_root(self.wine)))
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text("版本:1.4")
+        program.wait_text(VERSION_LABEL)
         step("start-up page: version check, configuration, articles")
         self.shot(program, "1-startup", window)
-        program.wait_text("请输入您的账号", 60)
+        program.wait_text(ACCOUNT_HINT, 60)
         step("sign-in page")
         self.shot(program, "2-sign-in", window)
         sign_in_by_sms(program, window, self.demo, MOBILE)
@@ -41,10 +42,10 @@ class DemoWalk(ProgramTestCase):
         self.shot(program, "3-main", window)
 
         step("download started")
-        program.click_text("开始下载", window)
-        program.wait_text("下载已结束！", 300)
+        program.click_text(START_DOWNLOAD, window)
+        program.wait_text(FINISHED, 300)
         self.shot(program, "4-finished")
-        program.answer_box("下载已结束！", "确定")
+        program.answer_box(FINISHED, OK)
         entries = file_list(self.demo)
         results = check_client(self.wine, entries)
         for name, ok in results:
@@ -62,7 +63,7 @@ class DemoWalk(ProgramTestCase):
         wait_until("the menu to close", lambda: menu not in windows_of_size(MENU_SIZE), 10)
 
         program.click(364, 33, window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)
         step("closed with exit code %d" % program.wait_exit())
 
 

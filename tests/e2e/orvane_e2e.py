@@ -25,6 +25,8 @@ import unittest
 import urllib.error
 import urllib.request
 
+from ui_texts import CLOSE_QUESTION, OK
+
 BUILD_DIR = os.environ["ORVANE_BUILD_DIR"]
 SOURCE_DIR = os.environ["ORVANE_SOURCE_DIR"]
 PROGRAM = os.environ["ORVANE_PROGRAM"]
@@ -165,8 +167,17 @@ class Demo:
             fault["count"] = count
         self._call("POST", "fault", fault)
 
+    def set_json(self, body):
+        """set() with its values as JSON text, sent as they are (as a
+        release's version-reply.json holds them)."""
+        self._call("POST", "set", raw=body)
+
     def requests(self):
         return self._call("GET", "requests")
+
+    def files_log(self):
+        """The file server's answers so far: {"uri", "status", ...} each."""
+        return self._call("GET", "files-log")
 
     def api_paths(self):
         """The API paths the program called, in order, without a trailing "?"."""
@@ -395,20 +406,30 @@ def program_processes(prefix=PREFIX):
     return pids
 
 
+def process_ended(pid):
+    """Gone, or a zombie that only waits for its parent (us) to reap it."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (OSError, IndexError):
+        return True
+
+
 def end_processes(pids, grace=5):
+    """Asks the processes to end; kills what is still there after grace s."""
     for pid in pids:
         try:
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    deadline = time.monotonic() + grace
-    while time.monotonic() < deadline and any(os.path.exists("/proc/%d" % p) for p in pids):
-        time.sleep(0.2)
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    try:
+        wait_until("processes %s to end" % pids, lambda: all(process_ended(p) for p in pids), grace)
+    except AssertionError:
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 class Program:
@@ -545,6 +566,16 @@ class ProgramTestCase(unittest.TestCase):
         self.artifacts = os.path.join(ARTIFACTS, self.id().split(".", 1)[-1])
         shutil.rmtree(self.artifacts, ignore_errors=True)
 
+    def run(self, result=None):
+        # What the result holds as the test starts tells tearDown whether
+        # the test has failed since, while what it started still runs.
+        self.run_result = result if result is not None else self.defaultTestResult()
+        self.problems_before = self.problems_so_far()
+        return super().run(self.run_result)
+
+    def problems_so_far(self):
+        return len(self.run_result.failures) + len(self.run_result.errors)
+
     def tearDown(self):
         if self.failed():
             self.keep_evidence()
@@ -556,10 +587,7 @@ class ProgramTestCase(unittest.TestCase):
 
     def failed(self):
         """Whether this test (or one of its subtests) has failed so far."""
-        result = getattr(getattr(self, "_outcome", None), "result", None)
-        if result is None:
-            return False
-        return any(getattr(test, "test_case", test) is self for test, _ in result.failures + result.errors)
+        return self.problems_so_far() > self.problems_before
 
     def keep_evidence(self):
         os.makedirs(self.artifacts, exist_ok=True)
@@ -607,4 +635,4 @@ class ProgramTestCase(unittest.TestCase):
     def close_by_button(self, program, window=None):
         """The close button of the start-up and sign-in pages, then OK."""
         program.click(362, 36, window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)

@@ -9,6 +9,7 @@ import shutil
 import urllib.request
 
 from orvane_e2e import BUILD_DIR, wait_until
+from ui_texts import ACCOUNT_HINT, CODE_HINT, COUNTDOWN, SEND_CODE, START_DOWNLOAD
 
 # Where the launcher registration points: the game root is the folder above
 # the launcher's own folder.
@@ -119,16 +120,16 @@ def check_client(wine, entries):
 def sign_in_by_sms(program, window, demo, mobile):
     """Types the number, asks for a code, reads it from the service, types
     it and presses Enter; returns once the main page is drawn."""
-    program.click_text("请输入您的账号", window)
+    program.click_text(ACCOUNT_HINT, window)
     program.type_text(mobile, window)
-    program.click_text("发送验证码", window)
-    program.wait_text("60s", 10)
-    program.wait_text("59s", 5)
+    program.click_text(SEND_CODE, window)
+    program.wait_text(COUNTDOWN % 60, 10)
+    program.wait_text(COUNTDOWN % 59, 5)
     code = wait_until("the SMS code of " + mobile, lambda: _sms_code(demo, mobile), 15)
-    program.click_text("请输入验证码", window)
+    program.click_text(CODE_HINT, window)
     program.type_text(code, window)
     program.key("Return", window)
-    program.wait_text("开始下载", 30)
+    program.wait_text(START_DOWNLOAD, 30)
 
 
 def _sms_code(demo, mobile):
@@ -144,4 +145,4 @@ def usage_reports(demo):
 
 def client_downloads(demo):
     """How many client files the file server has answered so far."""
-    return len([r for r in demo._call("GET", "files-log") if r["uri"].startswith("/client/")])
+    return len([r for r in demo.files_log() if r["uri"].startswith("/client/")])

@@ -15,17 +15,12 @@ import urllib.parse
 from orvane_e2e import (BOX_SIZE, SETTINGS_KEY, ProgramTestCase, end_processes, program_processes, wait_until,
                         windows_of_size)
 from person import FIRST_WINDOW_TIMEOUT, check_client, install_game
+from ui_texts import (ACCOUNT_HINT, CLOSE_QUESTION, CONFIG_FAILED, FILE_FAILED, FINISHED, LIST_FAILED, OK,
+                      START_DOWNLOAD, UNDERSTOOD, VERSION_FAILED)
 
 VERSION = "/Speed/Config/checkVersion"
 CONFIG = "/Speed/Config/getConfig"
 ARTICLES = "/Speed/Config/getArticles"
-START = "开始下载"
-FINISHED = "下载已结束！"
-FILE_FAILED = "有文件下载失败，你可以等待全部下载结束后再次下载"
-LIST_FAILED = "文件列表获取失败！"
-VERSION_FAILED = "检查更新失败，请下载最新版本！"
-CONFIG_FAILED = "配置数据获取失败！"
-SIGN_IN_HINT = "请输入您的账号"
 MAIN_CLOSE = (364, 33)
 # What the reply limits must allow, measured from the request's arrival.
 FAILURE_WITHIN_S = 30
@@ -59,12 +54,8 @@ def first_shown(program, texts, since, timeout):
     return wait_until("one of " + " / ".join(texts), shown, timeout)
 
 
-def files_log(demo):
-    return demo._call("GET", "files-log")
-
-
 def requested_uris(demo, prefix):
-    return [entry["uri"] for entry in files_log(demo) if entry["uri"].startswith(prefix)]
+    return [entry["uri"] for entry in demo.files_log() if entry["uri"].startswith(prefix)]
 
 
 class HostileRepliesTest(ProgramTestCase):
@@ -77,12 +68,12 @@ class HostileRepliesTest(ProgramTestCase):
         self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text(START, 30)
+        program.wait_text(START_DOWNLOAD, 30)
         return program, window
 
     def close_main_page(self, program, window):
         program.click(*MAIN_CLOSE, window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)
         self.assertEqual(program.wait_exit(), 0)
 
     def run_to_the_end(self, program, window, button):
@@ -96,7 +87,7 @@ class HostileRepliesTest(ProgramTestCase):
         first_shown(program, (FINISHED,), since, 120)
         failed = FILE_FAILED in [t for t, _ in program.drawn_texts()[since:]] or len(windows_of_size(BOX_SIZE)) > 1
         if not failed:
-            program.answer_box(FINISHED, "确定", 30)
+            program.answer_box(FINISHED, OK, 30)
         return failed
 
     def answered(self, path):
@@ -154,7 +145,7 @@ class HostileRepliesTest(ProgramTestCase):
                     end_processes(program_processes())
 
     def check_failure_box(self, program, name, path, text, compressed):
-        shown = first_shown(program, (text, SIGN_IN_HINT), 0, FIRST_WINDOW_TIMEOUT)
+        shown = first_shown(program, (text, ACCOUNT_HINT), 0, FIRST_WINDOW_TIMEOUT)
         seen = time.time()
         self.assertEqual(shown, text, "the call went through")
         calls = self.answered(path)
@@ -165,16 +156,16 @@ class HostileRepliesTest(ProgramTestCase):
         if compressed:
             self.assertTrue(any(re.match(r"(?i)accept-encoding:.*gzip", line) for line in calls[0]["headers"]),
                             "the program did not offer gzip, so the reply was not compressed")
-        program.answer_box(text, "我知道了")
+        program.answer_box(text, UNDERSTOOD)
         self.assertEqual(program.wait_exit(), 0)
-        self.assertFalse(program.has_drawn(SIGN_IN_HINT))
+        self.assertFalse(program.has_drawn(ACCOUNT_HINT))
 
     # -- the file list and the files ----------------------------------------
 
     def test_a_list_that_cannot_be_read_fails_the_list_and_the_button_works_again(self):
         good = publish(self.demo, ordinary_files(3))
         program, window = self.start_signed_in()
-        button = program.wait_text(START)
+        button = program.wait_text(START_DOWNLOAD)
         cases = [
             ("an HTML error page served with status 200",
              b"<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head>"
@@ -196,11 +187,11 @@ class HostileRepliesTest(ProgramTestCase):
                 logged = len(self.wine.log_lines())
                 program.click_rect(button, window)
                 shown = first_shown(program, (LIST_FAILED, FINISHED, FILE_FAILED), seen, 60)
-                program.answer_box(shown, "确定", 60)
+                program.answer_box(shown, OK, 60)
                 self.assertEqual(shown, LIST_FAILED)
                 drawn = program.drawn_texts()[seen:]
                 # The button's own text, last drawn in its place.
-                self.assertEqual([t for t, r in drawn if r == button][-1:], [START])
+                self.assertEqual([t for t, r in drawn if r == button][-1:], [START_DOWNLOAD])
                 self.assertEqual(len(requested_uris(self.demo, "/filelist.json")), lists_before + 1,
                                  "the click did not start a run that fetched the list")
                 # The log says why.
@@ -228,7 +219,7 @@ class HostileRepliesTest(ProgramTestCase):
             self.demo.put_file(decoy, b"decoy")
         entries = publish(self.demo, files)
         program, window = self.start_signed_in()
-        failed = self.run_to_the_end(program, window, program.wait_text(START))
+        failed = self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD))
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
         self.assertFalse(failed, "a file failed")
         expected = sorted("/client/" + urllib.parse.quote(name) for name in files)
@@ -246,7 +237,8 @@ class HostileRepliesTest(ProgramTestCase):
         entries += [dict(e, file="client\\" + e["file"]) for e in publish(self.demo, ordinary_files(16))]
         self.demo.put_file("filelist.json", json.dumps(entries).encode())
         program, window = self.start_signed_in()
-        self.assertTrue(self.run_to_the_end(program, window, program.wait_text(START)), "the cut file did not fail")
+        self.assertTrue(self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD)),
+                        "the cut file did not fail")
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], ["cut\\first.bin"])
         self.assertTrue(any("first.bin下载失败" in line for line in self.wine.log_lines()))
 
@@ -261,7 +253,7 @@ class HostileRepliesTest(ProgramTestCase):
                         dict(entries[0], file="DATA\\TWICE.BIN")]
         self.demo.put_file("filelist.json", json.dumps(entries).encode())
         program, window = self.start_signed_in()
-        failed = self.run_to_the_end(program, window, program.wait_text(START))
+        failed = self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD))
         # Once fetched, the later entries find it current.
         twice = [uri for uri in requested_uris(self.demo, "/client/") if uri.lower() == "/client/data/twice.bin"]
         self.assertEqual(twice, ["/client/Data/twice.bin"])

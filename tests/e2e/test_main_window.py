@@ -4,6 +4,7 @@ maximise it."""
 import unittest
 
 from orvane_e2e import MAIN_SIZE, ProgramTestCase, window_geometry, xdotool
+from ui_texts import ACCOUNT_HINT, CANCEL, CLOSE_QUESTION, OK
 
 TITLE = (60, 60)         # the title label "Orvane盒子"
 BACKGROUND = (15, 460)   # empty background of the sign-in page, left of and below everything
@@ -14,7 +15,7 @@ class MainWindowTest(ProgramTestCase):
     def open_sign_in_page(self):
         program = self.start_program()
         window = program.main_window()
-        program.wait_text("请输入您的账号")
+        program.wait_text(ACCOUNT_HINT)
         return program, window
 
     def drag(self, window, start, distance):
@@ -27,10 +28,10 @@ class MainWindowTest(ProgramTestCase):
     def test_alt_f4_asks_before_closing(self):
         program, window = self.open_sign_in_page()
         program.key("alt+F4", window)
-        program.answer_box("确定退出盒子吗", "取消")
+        program.answer_box(CLOSE_QUESTION, CANCEL)
         self.assertTrue(program.running())
         program.key("alt+F4", window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)
         self.assertEqual(program.wait_exit(), 0)
 
     def test_dragged_by_labels_and_background_not_by_buttons(self):
@@ -44,7 +45,7 @@ class MainWindowTest(ProgramTestCase):
                 moved = (after[0] - before[0], after[1] - before[1])
                 self.assertEqual(moved, (40, 30) if moves else (0, 0))
                 self.assertEqual(after[2:], MAIN_SIZE)
-        self.assertFalse(program.has_drawn("确定退出盒子吗"))
+        self.assertFalse(program.has_drawn(CLOSE_QUESTION))
 
     def test_double_click_does_not_maximise(self):
         program, window = self.open_sign_in_page()

@@ -15,14 +15,13 @@ import tempfile
 import unittest
 
 from orvane_e2e import MAIN_SIZE, PROGRAM, ProgramTestCase, program_processes, wait_until, windows_of_size
+from ui_texts import LOG_BAD_SIGNATURE, LOG_VERSION, OK, START_UPDATE, UPDATE_FAILED, UPDATE_PROMPT
 
 RELEASE_DIR = os.environ["ORVANE_RELEASE_DIR"]
 PREVIOUS = os.environ["ORVANE_PROGRAM_PREVIOUS"]
 RELEASE_CA = os.environ["ORVANE_RELEASE_CA"]
 VERSION = "/Speed/Config/checkVersion"
 CONFIG = "/Speed/Config/getConfig"
-PROMPT = "发现新版本，请更新后使用！"
-FAILED = "更新失败，请去官网重新下载！"
 
 
 def read(path):
@@ -54,7 +53,7 @@ class ReleaseTest(ProgramTestCase):
         base = self.demo.files_url
         self.assertTrue(self.reply["file_url"].startswith(base), self.reply["file_url"])
         self.demo.put_file(self.reply["file_url"][len(base):], served)
-        self.demo._call("POST", "set", raw=self.reply_file)
+        self.demo.set_json(self.reply_file)
 
     def start_installed(self):
         return self.start_program(self.wine.windows_path(self.installed))
@@ -63,7 +62,7 @@ class ReleaseTest(ProgramTestCase):
         self.assertEqual(self.reply["size"], len(self.released))
         self.offer(self.released)
         program = self.start_installed()
-        program.answer_box(PROMPT, "开始更新")
+        program.answer_box(UPDATE_PROMPT, START_UPDATE)
         self.assertEqual(program.wait_exit(60), 0)
         wait_until("the program file to be the release", lambda: read(self.installed) == self.released, 60)
         self.assertEqual(read(self.downloaded), self.released)
@@ -75,8 +74,8 @@ class ReleaseTest(ProgramTestCase):
         wait_until("the release's version check and configuration", checked_then_configured, 60)
         window = wait_until("the release's window", lambda: next(iter(windows_of_size(MAIN_SIZE)), None), 30)
         lines = self.wine.log_lines()
-        self.assertTrue(any(line.endswith("当前版本：5") for line in lines), lines)
-        self.assertTrue(any(line.endswith("当前版本：" + self.reply["check_code"]) for line in lines), lines)
+        self.assertTrue(any(line.endswith(LOG_VERSION + "5") for line in lines), lines)
+        self.assertTrue(any(line.endswith(LOG_VERSION + self.reply["check_code"]) for line in lines), lines)
         self.close_by_button(program, window)
         wait_until("the release to end", lambda: not program_processes(), 30)
 
@@ -87,13 +86,13 @@ class ReleaseTest(ProgramTestCase):
         self.assertFalse(authenticode_verifies(changed))
         self.offer(changed)
         program = self.start_installed()
-        program.answer_box(PROMPT, "开始更新")
-        program.answer_box(FAILED, "确定")
+        program.answer_box(UPDATE_PROMPT, START_UPDATE)
+        program.answer_box(UPDATE_FAILED, OK)
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program_processes(), [])
         self.assertEqual(read(self.installed), self.previous)
         self.assertFalse(os.path.exists(self.downloaded))
-        self.assertTrue(any("未启动：签名与文件不符" in line for line in self.wine.log_lines()))
+        self.assertTrue(any(LOG_BAD_SIGNATURE in line for line in self.wine.log_lines()))
 
 
 if __name__ == "__main__":

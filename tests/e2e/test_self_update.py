@@ -10,15 +10,14 @@ import unittest
 
 from orvane_e2e import (MAIN_SIZE, PROGRAM, PROGRAM_NEXT, PROGRAM_OPEN, SOURCE_DIR, ProgramTestCase,
                         program_processes, wait_until, windows_of_size)
+from ui_texts import (CLOSE_QUESTION, LOG_BAD_SIGNATURE, LOG_UNSIGNED, LOG_VERSION, OK, QUIT, START_UPDATE,
+                      UPDATE_FAILED, UPDATE_PROMPT)
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools", "demo"))
 import sign_update  # noqa: E402  (the release's signing tool, from the demo folder)
 
 VERSION = "/Speed/Config/checkVersion"
 CONFIG = "/Speed/Config/getConfig"
-PROMPT = "发现新版本，请更新后使用！"
-FAILED = "更新失败，请去官网重新下载！"
-CLOSE_QUESTION = "确定退出盒子吗"
 
 
 def read(path):
@@ -85,9 +84,9 @@ class SelfUpdateTest(ProgramTestCase):
                 program = self.start_installed()
                 window = program.main_window()
                 box = program.message_box()
-                program.wait_text(PROMPT)
+                program.wait_text(UPDATE_PROMPT)
                 program.screenshot("update-prompt-" + name.replace(" ", "-"), window)
-                program.click_text("开始更新", box)
+                program.click_text(START_UPDATE, box)
                 self.assertEqual(program.wait_exit(60), 0)
                 wait_until("the program file to be the new version", lambda: file_is(self.installed, self.new_bytes),
                            30)
@@ -101,7 +100,7 @@ class SelfUpdateTest(ProgramTestCase):
                     second_check = [i for i, path in enumerate(paths) if path == VERSION][1:2]
                     return second_check and CONFIG in paths[second_check[0]:]
                 wait_until("the new version's version check and configuration", checked_then_configured, 30)
-                self.assertTrue(any(line.endswith("当前版本：5") for line in self.wine.log_lines()))
+                self.assertTrue(any(line.endswith(LOG_VERSION + "5") for line in self.wine.log_lines()))
                 self.assertFalse(program.has_drawn(CLOSE_QUESTION))
                 self.close_by_button(program, new_window)
                 wait_until("the new version to end", lambda: not program_processes(), 30)
@@ -121,10 +120,10 @@ class SelfUpdateTest(ProgramTestCase):
             # Signed, so it is held and checked, and then cannot start: the
             # hold must end before the file is deleted.
             ("not a program", not_a_program, "update/OrvaneBox.exe", self.signed(not_a_program), "ShellExecute"),
-            ("unsigned", self.new_bytes, "update/OrvaneBox.exe", None, "未启动：没有签名"),
+            ("unsigned", self.new_bytes, "update/OrvaneBox.exe", None, LOG_UNSIGNED),
             ("signed by another key", self.new_bytes, "update/OrvaneBox.exe", self.signed(self.new_bytes, other_key),
-             "未启动：签名与文件不符"),
-            ("a byte changed after signing", changed, "update/OrvaneBox.exe", signature, "未启动：签名与文件不符"),
+             LOG_BAD_SIGNATURE),
+            ("a byte changed after signing", changed, "update/OrvaneBox.exe", signature, LOG_BAD_SIGNATURE),
         )
         for name, served, file_path, file_sig, logged in cases:
             with self.subTest(name):
@@ -132,8 +131,8 @@ class SelfUpdateTest(ProgramTestCase):
                 self.demo.put_file("update/OrvaneBox.exe", served)
                 self.offer(file_path, file_sig)
                 program = self.start_installed()
-                program.answer_box(PROMPT, "开始更新")
-                program.answer_box(FAILED, "确定")
+                program.answer_box(UPDATE_PROMPT, START_UPDATE)
+                program.answer_box(UPDATE_FAILED, OK)
                 self.assertEqual(program.wait_exit(), 0)
                 self.assertEqual(program_processes(), [])
                 self.assertTrue(file_is(self.installed, self.old_bytes))
@@ -146,7 +145,7 @@ class SelfUpdateTest(ProgramTestCase):
         self.demo.put_file("update/OrvaneBox.exe", self.new_bytes)
         self.offer("update/OrvaneBox.exe", self.signed(self.new_bytes))
         program = self.start_installed()
-        program.answer_box(PROMPT, "退出程序")
+        program.answer_box(UPDATE_PROMPT, QUIT)
         self.assertEqual(program.wait_exit(10), 0)
         self.assertEqual(self.demo.api_paths(), [VERSION])
         self.assertFalse(os.path.exists(self.downloaded))

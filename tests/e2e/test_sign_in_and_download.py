@@ -12,11 +12,11 @@ import urllib.parse
 from orvane_e2e import ARTIFACTS, SETTINGS_KEY, TIME_SCALE, ProgramTestCase, run, wait_until, window_geometry, windows_of_size
 from person import (FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, UrlRecorder, check_client, client_downloads, game_root,
                     install_game, remove_game, sign_in_by_sms, usage_reports)
+from ui_texts import (ACCOUNT_HINT, CLOSE_QUESTION, CODE_HINT, DOWNLOADING, FILE_FAILED, FIND_LAUNCHER, FINISHED,
+                      GAME_TITLE, NO_LAUNCHER, OFFICIAL_SITE, OK, SIGN_OUT, START_DOWNLOAD)
 
 NEW_MOBILE = "13912345678"
 DEMO_MOBILE = "13800138000"
-FINISHED = "下载已结束！"
-FILE_FAILED = "有文件下载失败，你可以等待全部下载结束后再次下载"
 # The tip line of the sign-in page, in client coordinates.
 TIP_AREA = (0, 430, 390, 470)
 MAIN_CLOSE = (364, 33)
@@ -65,33 +65,33 @@ class SignInAndDownloadTest(ProgramTestCase):
         self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text("开始下载", 30)
+        program.wait_text(START_DOWNLOAD, 30)
         return program, window
 
     def close_main_page(self, program, window):
         program.click(*MAIN_CLOSE, window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)
         self.assertEqual(program.wait_exit(), 0)
 
     def test_first_start_signs_in_by_sms_downloads_and_restarts_on_the_main_page(self):
         entries = publish_client(self.demo, client_files())
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text("请输入您的账号", 30)
+        program.wait_text(ACCOUNT_HINT, 30)
         program.screenshot("page-sign-in", window)
         sign_in_by_sms(program, window, self.demo, NEW_MOBILE)
         program.screenshot("page-main", window)
         self.assertEqual(self.wine.reg_query(SETTINGS_KEY, "account"), NEW_MOBILE)
         self.assertRegex(self.wine.reg_query(SETTINGS_KEY, "token2") or "", r"^\d+$")
 
-        program.click_text("开始下载", window)
-        program.answer_box(FINISHED, "确定", 120)
+        program.click_text(START_DOWNLOAD, window)
+        program.answer_box(FINISHED, OK, 120)
         drawn = [text for text, _ in program.drawn_texts()]
         # Under an emulator the window may next paint only after the status,
         # and even the first count, were replaced: there the count or the
         # speed stands for them.
         if TIME_SCALE == 1:
-            self.assertIn("正在下载", drawn)
+            self.assertIn(DOWNLOADING, drawn)
         self.assertTrue(any(re.fullmatch(r"正在下载，剩余\d+个文件|剩余\d+个文件，速度:\d+(Kb|Mb)/s", t) for t in drawn),
                         "neither the file count nor the speed was shown")
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
@@ -106,10 +106,10 @@ class SignInAndDownloadTest(ProgramTestCase):
         files_before = client_downloads(self.demo)
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text("开始下载", 30)
-        self.assertFalse(program.has_drawn("请输入您的账号"))
-        program.click_text("开始下载", window)
-        program.answer_box(FINISHED, "确定", 60)
+        program.wait_text(START_DOWNLOAD, 30)
+        self.assertFalse(program.has_drawn(ACCOUNT_HINT))
+        program.click_text(START_DOWNLOAD, window)
+        program.answer_box(FINISHED, OK, 60)
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
         self.assertEqual(len(usage_reports(self.demo)), 2)
         self.assertEqual(client_downloads(self.demo), files_before)
@@ -118,9 +118,9 @@ class SignInAndDownloadTest(ProgramTestCase):
     def test_a_wrong_code_shows_the_services_message_in_red_for_about_seven_seconds(self):
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.click_text("请输入您的账号", window)
+        program.click_text(ACCOUNT_HINT, window)
         program.type_text(DEMO_MOBILE, window)
-        program.click_text("请输入验证码", window)
+        program.click_text(CODE_HINT, window)
         program.type_text("000000", window)
         program.key("Return", window)
         program.wait_text("验证码错误或已失效", 30)
@@ -137,19 +137,19 @@ class SignInAndDownloadTest(ProgramTestCase):
         remove_game(self.wine)
         program, window = self.start_signed_in()
         for attempt in range(2):
-            program.click_text("开始下载", window)
-            program.answer_box("未找到此启动器，无法继续安装", "确定", 120)
-        program.wait_text("查找游戏启动器")
+            program.click_text(START_DOWNLOAD, window)
+            program.answer_box(NO_LAUNCHER, OK, 120)
+        program.wait_text(FIND_LAUNCHER)
         self.assertIsNone(self.wine.reg_query(GAME_KEY, "PATH"))
         self.close_main_page(program, window)
 
     def test_files_missing_on_the_server_are_reported_once_and_the_run_completes(self):
         entries = publish_client(self.demo, client_files(), missing=["Data\\gone1.bin", "Data\\gone2.bin"])
         program, window = self.start_signed_in()
-        program.click_text("开始下载", window)
-        program.answer_box(FILE_FAILED, "确定", 120)
+        program.click_text(START_DOWNLOAD, window)
+        program.answer_box(FILE_FAILED, OK, 120)
         seen = len(program.drawn_texts())
-        program.answer_box(FINISHED, "确定", 120)
+        program.answer_box(FINISHED, OK, 120)
         later = [text for text, _ in program.drawn_texts()[seen:]]
         self.assertNotIn(FILE_FAILED, later, "the failure was reported more than once")
         bad = [f for f, ok in check_client(self.wine, entries) if not ok]
@@ -175,38 +175,44 @@ class SignInAndDownloadTest(ProgramTestCase):
             program.click(*MENU_BUTTON, window)
             return wait_until("the account menu", lambda: next(iter(windows_of_size(MENU_SIZE)), None), 15)
 
+        def wait_closed(menu, what):
+            # The menu runs modal: its window goes before the main window
+            # takes input again, and a click in between is lost.
+            wait_until(what, lambda: menu not in windows_of_size(MENU_SIZE), 10)
+            wait_until("the main window to take input again", lambda: self.wine.main_window_state().get("enabled"), 10)
+
         menu = open_menu()
         x, y, w, h = window_geometry(menu)
         self.assertEqual((x - main_x, y - main_y, w, h), (263, 50, 110, 185))
         program.wait_text(DEMO_MOBILE, 15)
         program.screenshot("page-account-menu")
 
-        program.click_text("官方网站", menu)
-        wait_until("the menu to close", lambda: menu not in windows_of_size(MENU_SIZE), 10)
+        program.click_text(OFFICIAL_SITE, menu)
+        wait_closed(menu, "the menu to close")
         wait_until("a page opened from the menu", lambda: self.recorder.urls(), 15)
         self.assertRegex(self.recorder.urls()[0], r"^http://127\.0\.0\.1:\d+/web/")
 
         menu = open_menu()
         program.click(100, 300, window)
-        wait_until("a click outside to close the menu", lambda: menu not in windows_of_size(MENU_SIZE), 10)
+        wait_closed(menu, "a click outside to close the menu")
         self.assertEqual(len(self.recorder.urls()), 1)
 
         menu = open_menu()
-        program.click_text("退出登录", menu)
-        program.wait_text("请输入验证码", 15)
+        program.click_text(SIGN_OUT, menu)
+        program.wait_text(CODE_HINT, 15)
         program.screenshot("page-signed-out", window)
-        self.assertFalse(program.has_drawn("请输入您的账号"), "the number field is empty after signing out")
+        self.assertFalse(program.has_drawn(ACCOUNT_HINT), "the number field is empty after signing out")
         self.assertIsNone(self.wine.reg_query(SETTINGS_KEY, "token2"))
         self.assertEqual(self.wine.reg_query(SETTINGS_KEY, "account"), DEMO_MOBILE)
         program.click(362, 36, window)
-        program.answer_box("确定退出盒子吗", "确定")
+        program.answer_box(CLOSE_QUESTION, OK)
         self.assertEqual(program.wait_exit(), 0)
 
         program = self.start_program()
         window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text("请输入验证码", 30)
-        self.assertFalse(program.has_drawn("开始下载"), "the main page was shown without a sign-in")
-        self.assertFalse(program.has_drawn("Mir M韩服"), "the main page was shown without a sign-in")
+        program.wait_text(CODE_HINT, 30)
+        self.assertFalse(program.has_drawn(START_DOWNLOAD), "the main page was shown without a sign-in")
+        self.assertFalse(program.has_drawn(GAME_TITLE), "the main page was shown without a sign-in")
         self.close_by_button(program, window)
         self.assertEqual(program.wait_exit(), 0)
 

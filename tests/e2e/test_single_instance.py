@@ -6,7 +6,8 @@ import tempfile
 import time
 import unittest
 
-from orvane_e2e import MAIN_SIZE, SETTINGS_KEY, ProgramTestCase, wait_until, windows_of_size
+from orvane_e2e import BOX_SIZE, MAIN_SIZE, SETTINGS_KEY, ProgramTestCase, wait_until, windows_of_size
+from ui_texts import ACCOUNT_HINT, CANCEL, CLOSE_QUESTION, START_DOWNLOAD
 
 HOLDER = os.environ["ORVANE_HOLD_SEMAPHORE"]
 MIN_BUTTON = (332, 33)
@@ -23,7 +24,7 @@ class SingleInstanceTest(ProgramTestCase):
         self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
         first = self.start_program()
         window = first.main_window()
-        first.wait_text("开始下载")
+        first.wait_text(START_DOWNLOAD)
         first.click(*MIN_BUTTON, window)
         wait_until("the window to be minimised", lambda: self.wine.main_window_state().get("iconic") == 1, 10)
         self.second_start_ends_quietly()
@@ -34,14 +35,14 @@ class SingleInstanceTest(ProgramTestCase):
     def test_second_start_while_a_message_box_shows(self):
         first = self.start_program()
         window = first.main_window()
-        first.wait_text("请输入您的账号")
+        first.wait_text(ACCOUNT_HINT)
         first.click(362, 36, window)
         box = first.message_box()
-        first.wait_text("确定退出盒子吗")
+        first.wait_text(CLOSE_QUESTION)
         self.second_start_ends_quietly()
         self.assertEqual(windows_of_size(MAIN_SIZE), [window])
-        first.click_text("取消", box)
-        wait_until("the box to close", lambda: box not in [w for w in windows_of_size((330, 200))], 10)
+        first.click_text(CANCEL, box)
+        wait_until("the box to close", lambda: box not in windows_of_size(BOX_SIZE), 10)
         self.assertTrue(first.running())
         self.close_by_button(first, window)
         self.assertEqual(first.wait_exit(), 0)
@@ -57,7 +58,7 @@ class SingleInstanceTest(ProgramTestCase):
                 wait_until("the semaphore to be held", holding, 30)
                 program = self.start_program()
                 window = program.main_window()
-                program.wait_text("请输入您的账号")
+                program.wait_text(ACCOUNT_HINT)
                 self.close_by_button(program, window)
                 self.assertEqual(program.wait_exit(), 0)
             finally:
@@ -90,6 +91,8 @@ class SingleInstanceTest(ProgramTestCase):
         # there already or comes a moment later (the test above pins the
         # second case down).
         first = self.start_program()
+        # A double click's gap: the second start is meant to come while the
+        # first is still on its way, so there is nothing of it to wait for.
         time.sleep(0.3)
         second = self.start_program()
         ended = wait_until("one of the two starts to end",
@@ -97,8 +100,9 @@ class SingleInstanceTest(ProgramTestCase):
         kept = second if ended is first else first
         self.assertEqual(ended.wait_exit(), 0)
         window = kept.main_window()
-        kept.wait_text("请输入您的账号")
-        time.sleep(1)
+        kept.wait_text(ACCOUNT_HINT)
+        # Both starts have settled, one ended and the other showing its page:
+        # no window is still to come.
         self.assertEqual(windows_of_size(MAIN_SIZE), [window])
         self.assertTrue(kept.running())
         self.close_by_button(kept, window)
