@@ -47,8 +47,9 @@ time_scale=${time_scale:-1}
 handler=/proc/sys/fs/binfmt_misc/qemu-i386
 if [ "$path" = 64 ] && [ "$native32" = no ] && [ -f "$handler" ]; then echo 0 > "$handler"; fi
 
-if [ "$suite_arch" = i686 ]; then build=$repo/build; else build=$repo/build-x64; fi
-build=${ORVANE_BUILD_DIR:-$build}
+# The suite's folder: ORVANE_BUILD_DIR if set.
+. "$repo/scripts/build-dir.sh"
+build=$(orvane_build_dir "$suite_arch")
 export ORVANE_BUILD_DIR=$build
 # Both programs are the demo deployment with its trust on (pinned hosts,
 # signed updates), for the demo service this run starts.
@@ -67,8 +68,8 @@ if [ $# -gt 0 ]; then
   exit $suite
 fi
 
-other_build=$repo/build
-[ "$other_arch" = x86_64 ] && other_build=$repo/build-x64
+# Its own, not the suite's.
+other_build=$(orvane_default_build_dir "$other_arch")
 say "building the $other_arch program as well, in $other_build"
 ORVANE_BUILD_DIR=$other_build ORVANE_ARCH=$other_arch bash "$repo/scripts/build.sh" "${trust[@]}"
 
