@@ -51,17 +51,12 @@ HWND CMainWnd::create_main_window() { return create(nullptr, kTitle, kMainStyle,
 LRESULT CMainWnd::handle_message(UINT msg, WPARAM wparam, LPARAM lparam) {
   bool handled = false;
   switch (msg) {
-    case WM_SIZE:
-      on_size(msg, wparam, lparam, handled);
-      break;
+    case WM_SIZE: on_size(msg, wparam, lparam, handled); break;
     case WM_KEYDOWN:
       if (on_enter_key(wparam)) return 0;
       break;
-    case WM_SYSCOMMAND:
-      return on_sys_command(wparam, lparam);
-    case kTrayNotifyMessage:
-      on_tray_notify(lparam);
-      return 0;
+    case WM_SYSCOMMAND: return on_sys_command(wparam, lparam);
+    case kTrayNotifyMessage: on_tray_notify(lparam); return 0;
     default:
       if (IsCallQueueMessage(msg)) {
         dispatch_calls();
@@ -79,17 +74,11 @@ void CMainWnd::on_size(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT CMainWnd::on_sys_command(WPARAM command, LPARAM lparam) {
   switch (command) {
-    case SC_CLOSE:
-      confirm_close();
-      return 0;
-    case SC_MINIMIZE:
-      minimise();
-      return 0;
+    case SC_CLOSE: confirm_close(); return 0;
+    case SC_MINIMIZE: minimise(); return 0;
     case SC_MAXIMIZE:
-    case SC_KEYMENU:
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd(), WM_SYSCOMMAND, command, lparam);
+    case SC_KEYMENU: return 0;
+    default: return ::DefWindowProcW(hwnd(), WM_SYSCOMMAND, command, lparam);
   }
 }
 
@@ -150,9 +139,7 @@ void CMainWnd::on_version_reply(int, void* replyText) {
   if (!selfUpdate_.offer_update(data ? *data : std::string())) startupPage_.load_config();
 }
 
-void CMainWnd::on_fatal_error(int, void* message) {
-  startupPage_.on_fatal_error(TakeWideText(message));
-}
+void CMainWnd::on_fatal_error(int, void* message) { startupPage_.on_fatal_error(TakeWideText(message)); }
 
 void CMainWnd::on_config_loaded(int, void*) { startupPage_.on_config_loaded(); }
 void CMainWnd::on_auto_signed_in(int, void*) { startupPage_.on_auto_signed_in(); }

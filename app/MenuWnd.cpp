@@ -4,10 +4,10 @@
 #include <string>
 #include <type_traits>
 
-#include "workers/MainWndCalls.h"
 #include "support/Registry.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
+#include "workers/MainWndCalls.h"
 #include "workers/SignInWorkers.h"
 
 namespace {
@@ -111,20 +111,13 @@ UINT track_tray_menu(HWND mainWindow) {
 UINT on_tray_notify(HWND mainWindow, LPARAM mouseMessage) {
   switch (mouseMessage) {
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-      raise_window(mainWindow);
-      return 0;
+    case WM_LBUTTONDBLCLK: raise_window(mainWindow); return 0;
     case WM_RBUTTONDOWN:
       switch (track_tray_menu(mainWindow)) {
-        case kTrayCommandShow:
-          ::ShowWindow(mainWindow, SW_SHOWNORMAL);
-          return 0;
-        case kTrayCommandExit:
-          return kTrayCommandExit;
-        default:
-          return 0;
+        case kTrayCommandShow: ::ShowWindow(mainWindow, SW_SHOWNORMAL); return 0;
+        case kTrayCommandExit: return kTrayCommandExit;
+        default: return 0;
       }
-    default:
-      return 0;
+    default: return 0;
   }
 }

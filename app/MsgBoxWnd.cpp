@@ -24,7 +24,10 @@ void set_button(ui::CControlUI* button, bool shown, const std::wstring& text) {
 
 CMsgBoxWnd::CMsgBoxWnd(std::wstring text, int kind, std::wstring okText, std::wstring cancelText)
     : CSkinPopupWnd(L"msgbox.xml"),
-      text_(std::move(text)), kind_(kind), okText_(std::move(okText)), cancelText_(std::move(cancelText)) {}
+      text_(std::move(text)),
+      kind_(kind),
+      okText_(std::move(okText)),
+      cancelText_(std::move(cancelText)) {}
 
 HWND CMsgBoxWnd::create_box(HWND owner) { return create(owner, kTitle, kBoxStyle, 0, 0, 0, 1090, 644); }
 

@@ -13,6 +13,4 @@ const int kLogLimitKb = 1024;
 
 }  // namespace
 
-void OpenProgramLog() {
-  g_logFile.SetLogFile(TempFolder() + L"marrowvalelog.txt", kLogLimitKb);
-}
+void OpenProgramLog() { g_logFile.SetLogFile(TempFolder() + L"marrowvalelog.txt", kLogLimitKb); }

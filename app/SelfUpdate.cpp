@@ -44,8 +44,7 @@ const wchar_t* RefusalReason(SignatureCheck check) {
 // when it does not start.
 bool StartDownloadedCopy(const std::wstring& path) {
   const std::wstring parameters = SelfReplaceArguments(ProgramFilePath());
-  const HINSTANCE started =
-      ::ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
   if (reinterpret_cast<INT_PTR>(started) <= 32) {
     LOG_LINE(L"ShellExecute %s failed: %d", path.c_str(), static_cast<int>(reinterpret_cast<INT_PTR>(started)));
     return false;

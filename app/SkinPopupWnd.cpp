@@ -18,21 +18,15 @@ LRESULT CSkinPopupWnd::handle_message(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) close(0);
       return 0;
-    case WM_SYSCOMMAND:
-      return on_sys_command(wparam, lparam);
-    default:
-      return CSkinWnd::handle_message(msg, wparam, lparam);
+    case WM_SYSCOMMAND: return on_sys_command(wparam, lparam);
+    default: return CSkinWnd::handle_message(msg, wparam, lparam);
   }
 }
 
 LRESULT CSkinPopupWnd::on_sys_command(WPARAM command, LPARAM lparam) {
   switch (command & 0xFFF0) {
-    case SC_CLOSE:
-      close(0);
-      return 0;
-    case SC_KEYMENU:
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd(), WM_SYSCOMMAND, command, lparam);
+    case SC_CLOSE: close(0); return 0;
+    case SC_KEYMENU: return 0;
+    default: return ::DefWindowProcW(hwnd(), WM_SYSCOMMAND, command, lparam);
   }
 }

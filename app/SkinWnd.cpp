@@ -6,17 +6,12 @@
 
 LRESULT CSkinWnd::handle_message(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_CREATE:
-      on_create();
-      return 0;
-    case WM_NCCALCSIZE:
-      return 0;
+    case WM_CREATE: on_create(); return 0;
+    case WM_NCCALCSIZE: return 0;
     case WM_NCHITTEST:
       return on_nc_hit_test(POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
-    case WM_NCLBUTTONDBLCLK:
-      return 0;
-    default:
-      break;
+    case WM_NCLBUTTONDBLCLK: return 0;
+    default: break;
   }
   LRESULT result = 0;
   if (manager_.handle_window_message(msg, wparam, lparam, result)) return result;
@@ -50,10 +45,8 @@ LRESULT CSkinWnd::on_nc_hit_test(POINT screen) const {
 
 bool CSkinWnd::drags(ui::CControlUI* control) const {
   switch (settings_.drag) {
-    case CaptionDrag::kAllButButtons:
-      return control && std::wcscmp(control->class_name(), L"Button") != 0;
-    case CaptionDrag::kDragControls:
-      return is_drag_control(control);
+    case CaptionDrag::kAllButButtons: return control && std::wcscmp(control->class_name(), L"Button") != 0;
+    case CaptionDrag::kDragControls: return is_drag_control(control);
   }
   return false;
 }

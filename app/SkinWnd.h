@@ -21,11 +21,11 @@ enum class CaptionDrag {
 };
 
 struct SkinWndSettings {
-  const wchar_t* skin;                     // the skin file built at creation
+  const wchar_t* skin;                       // the skin file built at creation
   ui::ISkinBuilderCallback* customControls;  // borrowed; null: the skin has none
-  ui::INotifyListener* listener;           // borrowed; hears the skin's notifications
-  DWORD removedStyle;                      // frame styles taken away at creation
-  LONG presetCaptionHeight;                // 0: none; the skin's caption value replaces it
+  ui::INotifyListener* listener;             // borrowed; hears the skin's notifications
+  DWORD removedStyle;                        // frame styles taken away at creation
+  LONG presetCaptionHeight;                  // 0: none; the skin's caption value replaces it
   CaptionDrag drag;
 };
 

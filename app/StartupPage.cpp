@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MsgBoxWnd.h"
 #include "OrvaneVersion.h"
+#include "app/MsgBoxWnd.h"
 #include "app/ProgramDir.h"
 #include "support/Registry.h"
 #include "support/Text.h"

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <curl/curl.h>
 #include <share.h>
+#include <curl/curl.h>
 
 #include <atomic>
 #include <type_traits>
@@ -129,12 +129,12 @@ bool CCurlTransfer::SetLimits(const TransferLimits& limits) {
   if (!handle_) return false;
   // Time-outs on worker threads need the library to stay away from signals.
   return Accepted(COptionSetter(handle_.get())
-                     .Set(CURLOPT_NOSIGNAL, 1L)
-                     .Set(CURLOPT_TIMEOUT, limits.totalSeconds)
-                     .Set(CURLOPT_CONNECTTIMEOUT, limits.connectSeconds)
-                     .Set(CURLOPT_LOW_SPEED_LIMIT, 1L)
-                     .Set(CURLOPT_LOW_SPEED_TIME, limits.stallSeconds)
-                     .Code());
+                      .Set(CURLOPT_NOSIGNAL, 1L)
+                      .Set(CURLOPT_TIMEOUT, limits.totalSeconds)
+                      .Set(CURLOPT_CONNECTTIMEOUT, limits.connectSeconds)
+                      .Set(CURLOPT_LOW_SPEED_LIMIT, 1L)
+                      .Set(CURLOPT_LOW_SPEED_TIME, limits.stallSeconds)
+                      .Code());
 }
 
 bool CCurlTransfer::SetBodyLimit(size_t maxBytes) {
@@ -155,10 +155,10 @@ bool CCurlTransfer::SetPostBody(const std::string& body) {
   if (!handle_) return false;
   // The library keeps its own copy, so the body need not outlive the call.
   return Accepted(COptionSetter(handle_.get())
-                     .Set(CURLOPT_POST, 1L)
-                     .Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))
-                     .Set(CURLOPT_COPYPOSTFIELDS, body.data())
-                     .Code());
+                      .Set(CURLOPT_POST, 1L)
+                      .Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))
+                      .Set(CURLOPT_COPYPOSTFIELDS, body.data())
+                      .Code());
 }
 
 bool CCurlTransfer::DecodeCompressedReplies() {

@@ -41,7 +41,7 @@ void SetTransferTrust(const TransferTrust& trust);
 const TransferTrust& CurrentTransferTrust();
 
 enum class HttpMethod {
-  Post = 0,   // a POST when a body was given, otherwise the library's GET
+  Post = 0,  // a POST when a body was given, otherwise the library's GET
   Get = 1,
   Patch = 3,  // sent as PATCH
 };
@@ -55,9 +55,9 @@ typedef bool (*DownloadProgress)(int context, int64_t total, int64_t now, double
 // succeeded (code 0) with status 404; a refused connection is a library
 // error with status 0.
 struct TransferResult {
-  int code = 0;       // the library's result (a CURLcode); 0 when the whole reply arrived
-  std::string text;   // the library's description of code
-  long status = 0;    // the HTTP status of the last reply; 0 when none came
+  int code = 0;      // the library's result (a CURLcode); 0 when the whole reply arrived
+  std::string text;  // the library's description of code
+  long status = 0;   // the HTTP status of the last reply; 0 when none came
   bool Transported() const { return code == 0; }
 };
 

@@ -36,8 +36,8 @@ bool FileAccessible(const std::wstring& path) { return _waccess(path.c_str(), 0)
 
 FileRead ReadFileUpTo(const std::wstring& path, size_t maxBytes, std::string& bytes) {
   bytes.clear();
-  CScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  CScopedHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {
     OutputDebugStringW((path + L"文件打开失败\n").c_str());
     return FileRead::Unreadable;
@@ -53,8 +53,7 @@ FileRead ReadFileUpTo(const std::wstring& path, size_t maxBytes, std::string& by
   size_t total = 0;
   while (total < bytes.size()) {
     DWORD read = 0;
-    if (!ReadFile(file.Get(), &bytes[total], static_cast<DWORD>(bytes.size() - total), &read, nullptr) ||
-        read == 0) {
+    if (!ReadFile(file.Get(), &bytes[total], static_cast<DWORD>(bytes.size() - total), &read, nullptr) || read == 0) {
       // A file that shrank or cannot be read is not taken in part.
       OutputDebugStringW(L"文件读写异常\n");
       bytes.clear();
@@ -83,8 +82,7 @@ int DeleteTree(const std::wstring& path) {
 
 bool ShortcutTarget(const std::wstring& lnkPath, std::wstring& out) {
   CComPtrOwner<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              link.ReceiveVoid()))) {
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid()))) {
     return false;
   }
   CComPtrOwner<IPersistFile> file;

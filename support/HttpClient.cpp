@@ -42,8 +42,8 @@ bool CHttpClient::SetPostData(const std::string& body) {
   return transfer_.SetPostBody(body);
 }
 
-int CHttpClient::Request(const std::string& url, HttpMethod method, std::string& outText,
-                         const char* extraHeaders, const std::wstring& downloadPath) {
+int CHttpClient::Request(const std::string& url, HttpMethod method, std::string& outText, const char* extraHeaders,
+                         const std::wstring& downloadPath) {
   downloadPath_ = downloadPath;
   if (url.empty()) {
     if (!downloadPath.empty()) DeleteFileW(downloadPath.c_str());

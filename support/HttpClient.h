@@ -34,8 +34,8 @@ class CHttpClient {
   // "InitLibCurl is not invoked". A non-empty downloadPath is emptied first
   // and receives the body instead of outText (an empty body makes no file).
   // HttpMethod::Patch also sends "X-HTTP-Method-Override: PATCH".
-  int Request(const std::string& url, HttpMethod method, std::string& outText,
-              const char* extraHeaders = nullptr, const std::wstring& downloadPath = std::wstring());
+  int Request(const std::string& url, HttpMethod method, std::string& outText, const char* extraHeaders = nullptr,
+              const std::wstring& downloadPath = std::wstring());
   // One transfer; true when the library reports success, whatever the status.
   bool Perform(const std::string& url, HttpMethod method, const char* extraHeaders);
   int ResponseCode() const;

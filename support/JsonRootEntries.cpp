@@ -137,9 +137,7 @@ JsonRootReading JsonRootEntries(const std::string& text, std::vector<JsonSpan>& 
     if (!IsStrictJson(text, kMaxJsonDepth)) return JsonRootReading::NotJson;
     CRootWalker walker(text);
     switch (walker.Peek()) {
-      case '[':
-        walker.Elements(entries);
-        return JsonRootReading::List;
+      case '[': walker.Elements(entries); return JsonRootReading::List;
       case '{':
         if (walker.Members(entries)) return JsonRootReading::List;
         break;

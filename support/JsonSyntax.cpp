@@ -137,7 +137,14 @@ class CJsonScanner {
     if (text_ == end_) return false;
     const char c = *text_++;
     switch (c) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': return true;
       case 'u': break;
       default: return false;
     }

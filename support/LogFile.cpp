@@ -24,8 +24,8 @@ std::wstring LinePrefix(const wchar_t* source, int line) {
   SYSTEMTIME now = {};
   GetLocalTime(&now);
   wchar_t stamp[32] = {};
-  swprintf(stamp, 32, L"[%04d-%02d-%02d %02d:%02d:%02d][", now.wYear, now.wMonth, now.wDay, now.wHour,
-           now.wMinute, now.wSecond);
+  swprintf(stamp, 32, L"[%04d-%02d-%02d %02d:%02d:%02d][", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+           now.wSecond);
   return stamp + std::wstring(source ? source : L"") + L" " + std::to_wstring(line) + L"]";
 }
 
@@ -101,8 +101,9 @@ unsigned long CWriteLogFile::LogFileSize(const std::wstring& path) {
 void CWriteLogFile::AppendLine(const std::wstring& line) {
   if (path_.empty()) return;
   if (LogFileSize(path_) > CapBytes(limitKb_)) DeleteFileW(path_.c_str());
-  CScopedHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  CScopedHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return;
   const bool newFile = GetLastError() != ERROR_ALREADY_EXISTS;
   // A new file starts with the byte-order mark FF FE.

@@ -20,8 +20,8 @@ std::string ComputeMachineId() {
 
 std::string FormatAddress(const BYTE* bytes) {
   char text[32] = {};
-  std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                bytes[4], bytes[5]);
+  std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
+                bytes[5]);
   return text;
 }
 
@@ -88,8 +88,8 @@ std::string MachineIdInput(const std::string& address) {
   MEMORYSTATUSEX memory = {};
   memory.dwLength = sizeof(memory);
   if (!GlobalMemoryStatusEx(&memory)) memory.ullTotalPhys = 0;
-  return WideToUtf8(name) + "." + address + "." + std::to_string(static_cast<int>(system.dwNumberOfProcessors)) +
-         "." + std::to_string(static_cast<long long>(memory.ullTotalPhys)) + "." + CpuSignature();
+  return WideToUtf8(name) + "." + address + "." + std::to_string(static_cast<int>(system.dwNumberOfProcessors)) + "." +
+         std::to_string(static_cast<long long>(memory.ullTotalPhys)) + "." + CpuSignature();
 }
 
 std::string PrimaryMacAddress() {

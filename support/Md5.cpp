@@ -190,8 +190,8 @@ std::string CMd5A::Md5String(const std::string& bytes) {
 }
 
 std::string CMd5A::Md5File(const std::wstring& path) {
-  CScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  CScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) return std::string();
   // One buffer per thread for all its files: the download workers check
   // thousands of files, and allocating and zeroing 1 MiB each time shows.

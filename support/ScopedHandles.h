@@ -11,7 +11,10 @@ class CScopedRegKey {
   CScopedRegKey(const CScopedRegKey&) = delete;
   CScopedRegKey& operator=(const CScopedRegKey&) = delete;
 
-  HKEY* Receive() { Reset(); return &key_; }
+  HKEY* Receive() {
+    Reset();
+    return &key_;
+  }
   HKEY Get() const { return key_; }
   void Reset() {
     if (key_) RegCloseKey(key_);
@@ -54,7 +57,9 @@ template <typename T>
 class CComPtrOwner {
  public:
   CComPtrOwner() = default;
-  ~CComPtrOwner() { if (pointer_) pointer_->Release(); }
+  ~CComPtrOwner() {
+    if (pointer_) pointer_->Release();
+  }
   CComPtrOwner(const CComPtrOwner&) = delete;
   CComPtrOwner& operator=(const CComPtrOwner&) = delete;
 

@@ -9,9 +9,7 @@ namespace {
 // How long a thread that is leaving, or one ended by force, gets to be gone.
 const DWORD kEndWaitMs = 5000;
 
-bool Advance(std::atomic<int>* phase, int from, int to) {
-  return phase && phase->compare_exchange_strong(from, to);
-}
+bool Advance(std::atomic<int>* phase, int from, int to) { return phase && phase->compare_exchange_strong(from, to); }
 
 DWORD RemainingMs(ULONGLONG deadline) {
   ULONGLONG now = GetTickCount64();

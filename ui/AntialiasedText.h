@@ -14,19 +14,19 @@ inline constexpr DWORD kNoSecondTextColor = 0xFFFFFFFF;
 // How the anti-aliasing renderer draws a text: brush, quality and the
 // optional decorations drawn underneath it.
 struct TTextLook {
-    DWORD color = 0xFF000000;
-    DWORD second_color = kNoSecondTextColor;  // gradient end colour
-    int gradient_length = 0;                  // 0: the whole text area
-    int gradient_angle = 0;                   // degrees
-    int rendering_hint = 4;                   // a TextRenderingHint value, 0-5
-    bool luminous = false;
-    double luminous_fuzziness = 3.0;
-    bool stroke = false;
-    DWORD stroke_color = 0;
-    bool shadow = false;
-    DWORD shadow_color_a = 0xFF000000;
-    DWORD shadow_color_b = 0xFFFFFFFF;
-    POINT shadow_offset{};
+  DWORD color = 0xFF000000;
+  DWORD second_color = kNoSecondTextColor;  // gradient end colour
+  int gradient_length = 0;                  // 0: the whole text area
+  int gradient_angle = 0;                   // degrees
+  int rendering_hint = 4;                   // a TextRenderingHint value, 0-5
+  bool luminous = false;
+  double luminous_fuzziness = 3.0;
+  bool stroke = false;
+  DWORD stroke_color = 0;
+  bool shadow = false;
+  DWORD shadow_color_a = 0xFF000000;
+  DWORD shadow_color_b = 0xFFFFFFFF;
+  POINT shadow_offset{};
 };
 
 // Draws text with the anti-aliasing drawing library (GDI+) inside rect,

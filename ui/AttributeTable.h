@@ -12,8 +12,8 @@ namespace ui {
 
 template <class Target>
 struct AttributeSetter {
-    const wchar_t* name;
-    void (*apply)(Target& target, const std::wstring& value);
+  const wchar_t* name;
+  void (*apply)(Target& target, const std::wstring& value);
 };
 
 // Control attributes are named exactly; most "Window" ones in any case.
@@ -23,13 +23,13 @@ enum class NameCase { kExact, kAny };
 template <class Target, std::size_t N>
 bool apply_from_table(Target& target, const AttributeSetter<Target> (&table)[N], const std::wstring& name,
                       const std::wstring& value, NameCase names = NameCase::kExact) {
-    for (const AttributeSetter<Target>& row : table) {
-        const bool same = names == NameCase::kExact ? name == row.name : ::_wcsicmp(name.c_str(), row.name) == 0;
-        if (!same) continue;
-        row.apply(target, value);
-        return true;
-    }
-    return false;
+  for (const AttributeSetter<Target>& row : table) {
+    const bool same = names == NameCase::kExact ? name == row.name : ::_wcsicmp(name.c_str(), row.name) == 0;
+    if (!same) continue;
+    row.apply(target, value);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ui

@@ -11,18 +11,18 @@ namespace {
 
 // "float" is a boolean or four fractions separated by commas.
 bool parse_float_fractions(const std::wstring& value, TPercentInfo& percent) {
-    if (value.find(L',') == std::wstring::npos) return false;
-    double v[4] = {0, 0, 0, 0};
-    const wchar_t* cursor = value.c_str();
-    for (int i = 0; i < 4; ++i) {
-        wchar_t* end = nullptr;
-        v[i] = std::wcstod(cursor, &end);
-        if (end == cursor) break;
-        cursor = end;
-        if (*cursor == L',') ++cursor;
-    }
-    percent = TPercentInfo{v[0], v[1], v[2], v[3]};
-    return true;
+  if (value.find(L',') == std::wstring::npos) return false;
+  double v[4] = {0, 0, 0, 0};
+  const wchar_t* cursor = value.c_str();
+  for (int i = 0; i < 4; ++i) {
+    wchar_t* end = nullptr;
+    v[i] = std::wcstod(cursor, &end);
+    if (end == cursor) break;
+    cursor = end;
+    if (*cursor == L',') ++cursor;
+  }
+  percent = TPercentInfo{v[0], v[1], v[2], v[3]};
+  return true;
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ const AttributeSetter<CControlUI> CControlUI::kAttributes[] = {
 
 // A name no table knows is kept as a custom attribute for the program.
 void CControlUI::apply_attribute(const std::wstring& name, const std::wstring& value) {
-    if (apply_from_table(*this, kAttributes, name, value)) return;
-    if (!name.empty() && !value.empty()) custom_attributes_.emplace(name, value);
+  if (apply_from_table(*this, kAttributes, name, value)) return;
+  if (!name.empty() && !value.empty()) custom_attributes_.emplace(name, value);
 }
 
 }  // namespace ui

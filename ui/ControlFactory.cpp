@@ -17,12 +17,12 @@ namespace {
 
 template <typename Control>
 CControlUI* make() {
-    return new Control();
+  return new Control();
 }
 
 struct Element {
-    const wchar_t* name;
-    CControlUI* (*create)();
+  const wchar_t* name;
+  CControlUI* (*create)();
 };
 
 // The element names the skins may use; any other name goes to the window's
@@ -44,10 +44,10 @@ constexpr Element kElements[] = {
 }  // namespace
 
 CControlUI* create_control(const std::wstring& element_name) {
-    for (const Element& element : kElements) {
-        if (::_wcsicmp(element.name, element_name.c_str()) == 0) return element.create();
-    }
-    return nullptr;
+  for (const Element& element : kElements) {
+    if (::_wcsicmp(element.name, element_name.c_str()) == 0) return element.create();
+  }
+  return nullptr;
 }
 
 }  // namespace ui

@@ -10,13 +10,13 @@ namespace ui {
 // The size constraints of one child in a flow layout. A size of 0 means
 // "the layout decides"; max values are already at least the min values.
 struct LayoutChild {
-    RECT margins{};
-    int fixed_width = 0;
-    int fixed_height = 0;
-    int min_width = 0;
-    int max_width = 9999;
-    int min_height = 0;
-    int max_height = 9999;
+  RECT margins{};
+  int fixed_width = 0;
+  int fixed_height = 0;
+  int min_width = 0;
+  int max_width = 9999;
+  int min_height = 0;
+  int max_height = 9999;
 };
 
 // Asks child `index` for its size within the given limits.

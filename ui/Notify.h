@@ -10,30 +10,30 @@ class CControlUI;
 
 // A notification for a window's listeners ("click", "windowinit", ...).
 struct TNotify {
-    std::wstring type;
-    std::wstring virtual_window;
-    CControlUI* sender = nullptr;
-    DWORD timestamp = 0;
-    POINT point{};
-    WPARAM wparam = 0;
-    LPARAM lparam = 0;
+  std::wstring type;
+  std::wstring virtual_window;
+  CControlUI* sender = nullptr;
+  DWORD timestamp = 0;
+  POINT point{};
+  WPARAM wparam = 0;
+  LPARAM lparam = 0;
 };
 
 class INotifyListener {
-public:
-    virtual void notify(TNotify& msg) = 0;
+ public:
+  virtual void notify(TNotify& msg) = 0;
 
-protected:
-    ~INotifyListener() = default;
+ protected:
+  ~INotifyListener() = default;
 };
 
 // Sees every window message before the manager routes it (rich edits).
 class IMessageFilter {
-public:
-    virtual LRESULT message_filter(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled) = 0;
+ public:
+  virtual LRESULT message_filter(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled) = 0;
 
-protected:
-    ~IMessageFilter() = default;
+ protected:
+  ~IMessageFilter() = default;
 };
 
 // The notification types the toolkit raises itself.

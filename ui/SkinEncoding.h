@@ -6,9 +6,9 @@
 namespace ui {
 
 enum class SkinEncoding {
-    Utf8 = 0,   // optional byte order mark EF BB BF
-    Utf16 = 1,  // byte order mark required, either byte order
-    Ansi = 2,   // the system code page
+  Utf8 = 0,   // optional byte order mark EF BB BF
+  Utf16 = 1,  // byte order mark required, either byte order
+  Ansi = 2,   // the system code page
 };
 
 // Decodes markup bytes into text. Fails only for UTF-16 without a byte order

@@ -9,10 +9,10 @@
 #include "support/Delays.h"
 #include "support/HttpClient.h"
 #include "support/InputLimits.h"
-#include "support/WorkerStop.h"
 #include "support/LogFile.h"
 #include "support/Md5.h"
 #include "support/Text.h"
+#include "support/WorkerStop.h"
 #include "workers/ClientDescription.h"
 #include "workers/ReplyData.h"
 
@@ -70,8 +70,8 @@ std::string ApiRequestBody(const std::vector<ApiParam>& params, const std::strin
   return body + "&sign=" + CMd5A().Md5String(signingInput);
 }
 
-ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath,
-                 const std::vector<ApiParam>& params, bool logFirstFailure) {
+ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath, const std::vector<ApiParam>& params,
+                 bool logFirstFailure) {
   const std::string body = ApiRequestBody(params, ApiTimestamp());
   const std::string headers = ClientDescriptionBlock();
   ApiReply reply;
@@ -79,14 +79,14 @@ ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath
   client.InitLibCurl();
   client.SetBodyLimit(kMaxApiReplyBytes);
   client.SetPostData(body);
-  reply.status = client.Request(std::string(kPrimaryApiBase) + primaryPath, HttpMethod::Post, reply.text,
-                                headers.c_str());
+  reply.status =
+      client.Request(std::string(kPrimaryApiBase) + primaryPath, HttpMethod::Post, reply.text, headers.c_str());
   // A worker asked to stop skips the fallback host.
   if (!IsAnswer(reply) && WorkerPause(Delays().fallbackPauseMs)) {
     if (logFirstFailure) LOG_REPLY(reply.text);
     client.SetPostData(body);
-    reply.status = client.Request(std::string(kFallbackApiBase) + fallbackPath, HttpMethod::Post, reply.text,
-                                  headers.c_str());
+    reply.status =
+        client.Request(std::string(kFallbackApiBase) + fallbackPath, HttpMethod::Post, reply.text, headers.c_str());
   }
   client.Cleanup();
   return reply;

@@ -34,8 +34,8 @@ std::string ApiRequestBody(const std::vector<ApiParam>& params, const std::strin
 // transport failure, a status outside 200-300 or an empty body) waits 3 s
 // (Delays().fallbackPauseMs), logs the failed attempt when asked to and
 // posts once more to the fallback host. Blocks the calling worker; never runs on the window thread.
-ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath,
-                 const std::vector<ApiParam>& params, bool logFirstFailure);
+ApiReply ApiCall(const std::string& primaryPath, const std::string& fallbackPath, const std::vector<ApiParam>& params,
+                 bool logFirstFailure);
 
 // The envelope {"code", "data", "message"} of a reply.
 struct ApiEnvelope {

@@ -33,17 +33,10 @@ std::wstring TakeWideText(void* payload) {
 
 void FreePayload(const IMainWndCalls::QueuedCall& call) {
   switch (PayloadKindOf(call.method)) {
-    case PayloadKind::kWideText:
-      TakePayload<std::wstring>(call.pointerArgument);
-      break;
-    case PayloadKind::kNarrowText:
-      TakePayload<std::string>(call.pointerArgument);
-      break;
-    case PayloadKind::kSpeed:
-      TakePayload<double>(call.pointerArgument);
-      break;
-    case PayloadKind::kNone:
-      break;
+    case PayloadKind::kWideText: TakePayload<std::wstring>(call.pointerArgument); break;
+    case PayloadKind::kNarrowText: TakePayload<std::string>(call.pointerArgument); break;
+    case PayloadKind::kSpeed: TakePayload<double>(call.pointerArgument); break;
+    case PayloadKind::kNone: break;
   }
 }
 

@@ -9,6 +9,6 @@ std::string CurrentUserIdText() {
 }
 
 std::string ClientDescriptionBlock() {
-  return "Userid: " + CurrentUserIdText() + "\r\nClientuuid: " + MachineId() + "\r\nCategoryid: " +
-         kCategoryId + "\r\nVersion: " + kClientVersion + "\r\nLang: zh-cn";
+  return "Userid: " + CurrentUserIdText() + "\r\nClientuuid: " + MachineId() + "\r\nCategoryid: " + kCategoryId +
+         "\r\nVersion: " + kClientVersion + "\r\nLang: zh-cn";
 }

@@ -22,8 +22,8 @@
 #include "workers/ClientPath.h"
 #include "workers/DownloadQueue.h"
 #include "workers/DownloadUrlToFile.h"
-#include "workers/GameLocator.h"
 #include "workers/FileList.h"
+#include "workers/GameLocator.h"
 #include "workers/Reports.h"
 #include "workers/StartupWorkers.h"
 

@@ -26,7 +26,6 @@ const size_t kShortestEncoded = 64;
 // instead of an error unless this is switched off.
 const char kImplicitRejection[] = "rsa_pkcs1_implicit_rejection";
 
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "support/LogFile.h"
 #include "support/PathHelpers.h"
 #include "workers/DownloadUrlToFile.h"

@@ -6,8 +6,8 @@
 #include "support/Registry.h"
 #include "support/Text.h"
 #include "workers/ApiCall.h"
-#include "workers/Reports.h"
 #include "workers/ReplyData.h"
+#include "workers/Reports.h"
 #include "workers/SignInPayload.h"
 #include "workers/UserId.h"
 

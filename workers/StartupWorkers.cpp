@@ -5,8 +5,8 @@
 #include "support/LogFile.h"
 #include "support/Text.h"
 #include "workers/ApiCall.h"
-#include "workers/Reports.h"
 #include "workers/ReplyData.h"
+#include "workers/Reports.h"
 
 std::string g_configText;
 std::string g_downloadUrlPrefix;
@@ -44,8 +44,7 @@ bool GetConfig(std::string& replyText) {
   // The window and the download read members of it, so anything but an
   // object (a list, a bare value, null) is as unusable as no JSON at all,
   // and such a text is never kept.
-  if (!ParseJsonText(data, config) || !config.isObject() ||
-      !JsonMemberText(config, "downloadurl_prefix", prefix)) {
+  if (!ParseJsonText(data, config) || !config.isObject() || !JsonMemberText(config, "downloadurl_prefix", prefix)) {
     return false;
   }
   g_configText = data;
@@ -81,12 +80,8 @@ std::string ConfigText() { return g_configText; }
 
 std::string ArticlesText() { return g_articlesText; }
 
-void CheckVersionWorker(void*) {
-  RunCall(&CheckVersion, &ReportFatalError, L"检查更新失败，请下载最新版本！");
-}
+void CheckVersionWorker(void*) { RunCall(&CheckVersion, &ReportFatalError, L"检查更新失败，请下载最新版本！"); }
 
 void GetConfigWorker(void*) { RunCall(&GetConfig, &ReportFatalError, L"配置数据获取失败！"); }
 
-void GetArticlesWorker(void*) {
-  RunCall(&GetArticles, &ReportArticlesFailed, L"文章数据获取失败！");
-}
+void GetArticlesWorker(void*) { RunCall(&GetArticles, &ReportArticlesFailed, L"文章数据获取失败！"); }

@@ -26,8 +26,8 @@ inline std::vector<std::wstring>& AnsweredBoxes() {
 inline void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD) {
   HWND box = ::FindWindowW(L"CMsgBoxWnd", nullptr);
   if (!box || !::IsWindowVisible(box)) return;
-  auto* messageBox = dynamic_cast<CMsgBoxWnd*>(
-      reinterpret_cast<ui::CNativeWindow*>(::GetWindowLongPtrW(box, GWLP_USERDATA)));
+  auto* messageBox =
+      dynamic_cast<CMsgBoxWnd*>(reinterpret_cast<ui::CNativeWindow*>(::GetWindowLongPtrW(box, GWLP_USERDATA)));
   if (!messageBox) return;
   if (ui::CControlUI* text = messageBox->manager().find_control(L"msgbox_text")) {
     AnsweredBoxes().push_back(text->text());
@@ -41,8 +41,7 @@ class MainWindowFixture : public testing::Test {
     ASSERT_TRUE(RegisterPackedSkinArchive(archive_)) << "build/skin.zip is missing";
     ASSERT_TRUE(window_.create_main_window());
     window_.show();
-    ASSERT_TRUE(TestSkinWindow::pump_until(
-        [&] { return control(L"maintab") && window_.manager().offscreen().ok(); }));
+    ASSERT_TRUE(TestSkinWindow::pump_until([&] { return control(L"maintab") && window_.manager().offscreen().ok(); }));
     StopWorkers();
     AnsweredBoxes().clear();
     timer_ = ::SetTimer(nullptr, 0, 50, &AnswerBoxes);

@@ -96,12 +96,14 @@ TEST_F(MainWndTest, DraggedByAnythingButWhatTakesInput) {
     window_.select_page(c.page);
     // The new page is laid out by the paint after the switch.
     POINT point{};
-    ASSERT_TRUE(TestSkinWindow::pump_until([&] {
-      const RECT r = control(c.control)->rect();
-      point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-      const ui::CControlUI* under = window_.manager().find_control_at(point);
-      return under && under->name() == c.control;
-    }, 5000));
+    ASSERT_TRUE(TestSkinWindow::pump_until(
+        [&] {
+          const RECT r = control(c.control)->rect();
+          point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          const ui::CControlUI* under = window_.manager().find_control_at(point);
+          return under && under->name() == c.control;
+        },
+        5000));
     ::ClientToScreen(window_.hwnd(), &point);
     EXPECT_EQ(::SendMessageW(window_.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)), c.expected);
   }

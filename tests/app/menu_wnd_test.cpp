@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,7 +160,10 @@ TEST_F(MenuWndTest, ClosesWithoutAnActionOnEscCloseCommandAndFocusLoss) {
   } cases[] = {
       {"Esc", [](HWND menu) { ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0); }},
       {"close command", [](HWND menu) { ::PostMessageW(menu, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"click outside", [this](HWND) { ClickAt(POINT{200 + 40, 150 + 400}); }},
+      {"click outside",
+       [this](HWND) {
+         ClickAt(POINT{200 + 40, 150 + 400});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,10 +179,12 @@ TEST_F(MenuWndTest, ClosesWithoutAnActionOnEscCloseCommandAndFocusLoss) {
       const SHORT toggle = ::GetKeyState(VK_LBUTTON) & 1;
       ClickAt(gap);
       // Handled once this thread has taken the press and the release.
-      EXPECT_TRUE(TestSkinWindow::pump_until([&] {
-        const SHORT state = ::GetKeyState(VK_LBUTTON);
-        return (state & 1) != toggle && !(state & 0x8000);
-      }, 5000));
+      EXPECT_TRUE(TestSkinWindow::pump_until(
+          [&] {
+            const SHORT state = ::GetKeyState(VK_LBUTTON);
+            return (state & 1) != toggle && !(state & 0x8000);
+          },
+          5000));
       kept_open_by_other_input = ::IsWindowVisible(menu.hwnd()) != FALSE;
       c.act(menu.hwnd());
     });

@@ -174,9 +174,7 @@ TEST_F(MsgBoxTest, DraggedByTextAndBackgroundButNotByButtons) {
   ASSERT_TRUE(box.create_box(owner_.hwnd()));
   WhileBoxOpen(owner_, [&](HWND hwnd) {
     const ui::CWindowManagerUI& m = box.manager();
-    auto hit = [&](POINT screen) {
-      return ::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-    };
+    auto hit = [&](POINT screen) { return ::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)); };
     POINT background{10, 170};
     ::ClientToScreen(hwnd, &background);
     EXPECT_EQ(hit(ScreenCentreOf(hwnd, m.find_control(L"msgbox_text"))), HTCAPTION);

@@ -1,7 +1,7 @@
 // The self-replace run: which arguments select it and name the target, and
 // the copy over a program file that is still in use for a while.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>

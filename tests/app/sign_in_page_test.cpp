@@ -42,8 +42,9 @@ class SignInPageTest : public PageHostFixture<CSignInPage> {
     std::wstring value;
     return RegistryRead(HKEY_CURRENT_USER, kSettingsKey, kAccountValue, REG_SZ, value) ? value : L"(missing)";
   }
-  int mode() { return static_cast<ui::CTabLayoutUI*>(control(L"signin_type_tab")->interface_of(L"TabLayout"))
-                   ->current_index(); }
+  int mode() {
+    return static_cast<ui::CTabLayoutUI*>(control(L"signin_type_tab")->interface_of(L"TabLayout"))->current_index();
+  }
 };
 
 TEST_F(SignInPageTest, SendCodeCountsDownAndAFailureResetsItAtOnce) {
@@ -138,12 +139,9 @@ TEST_F(SignInPageTest, EnterInAFieldSignsInWithTheSelectedMode) {
     bool taken;
     bool starts;
   } cases[] = {
-      {L"code_edit", VK_RETURN, L"123456", true, true},
-      {L"account_edit", VK_RETURN, L"123456", true, true},
-      {L"signin", VK_RETURN, L"123456", true, true},
-      {L"code_edit", VK_RETURN, L"", true, false},
-      {L"go_pwd_signin", VK_RETURN, L"123456", false, false},
-      {L"code_edit", VK_SPACE, L"123456", false, false},
+      {L"code_edit", VK_RETURN, L"123456", true, true},       {L"account_edit", VK_RETURN, L"123456", true, true},
+      {L"signin", VK_RETURN, L"123456", true, true},          {L"code_edit", VK_RETURN, L"", true, false},
+      {L"go_pwd_signin", VK_RETURN, L"123456", false, false}, {L"code_edit", VK_SPACE, L"123456", false, false},
   };
   control(L"account_edit")->set_text(L"13800138000");
   for (const Case& c : cases) {

@@ -63,10 +63,10 @@ class CaptionWindow : public CSkinWnd, public ui::INotifyListener {
 
 struct CaptionCase {
   const char* what;
-  POINT point;              // client coordinates
-  const wchar_t* control;   // the control under the point
-  LRESULT allButButtons;    // CaptionDrag::kAllButButtons
-  LRESULT dragControls;     // CaptionDrag::kDragControls
+  POINT point;             // client coordinates
+  const wchar_t* control;  // the control under the point
+  LRESULT allButButtons;   // CaptionDrag::kAllButButtons
+  LRESULT dragControls;    // CaptionDrag::kDragControls
 };
 
 const CaptionCase kCaptionCases[] = {

@@ -66,8 +66,8 @@ testing::AssertionResult CDemoService::FilesLog(Json::Value& entries) {
   return Exchange("GET", "files-log", "", &entries);
 }
 
-testing::AssertionResult CDemoService::Exchange(const char* method, const std::string& path,
-                                                const std::string& body, Json::Value* answer) {
+testing::AssertionResult CDemoService::Exchange(const char* method, const std::string& path, const std::string& body,
+                                                Json::Value* answer) {
   std::unique_ptr<CURL, EasyHandleDeleter> handle(curl_easy_init());
   if (!handle) return testing::AssertionFailure() << "no libcurl handle";
   CURL* h = handle.get();

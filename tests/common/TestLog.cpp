@@ -16,8 +16,8 @@ CTestLog::~CTestLog() { DeleteFileW(path_.c_str()); }
 
 std::vector<std::wstring> CTestLog::Lines() const {
   std::vector<std::wstring> lines;
-  HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lines;
   std::wstring text;
   wchar_t chunk[4096];

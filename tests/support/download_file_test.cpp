@@ -104,7 +104,7 @@ struct FailureCase {
   int context;
   long stallSeconds;
   CURLcode code;
-  long status;          // the status the failed transfer reports
+  long status;         // the status the failed transfer reports
   ULONGLONG withinMs;  // how soon it must have failed
 };
 

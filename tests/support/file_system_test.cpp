@@ -1,8 +1,8 @@
 #include "support/FileSystem.h"
 
 #include <objbase.h>
-#include <shobjidl.h>
 #include <shlguid.h>
+#include <shobjidl.h>
 
 #include <thread>
 #include <vector>
@@ -82,8 +82,8 @@ TEST(FileSystem, ShortcutTargetResolvesARealShortcut) {
   WriteTestFile(target, "MZ");
   {
     IShellLinkW* link = nullptr;
-    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                           IID_IShellLinkW, reinterpret_cast<void**>(&link))));
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))));
     link->SetPath(target.c_str());
     IPersistFile* file = nullptr;
     link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));

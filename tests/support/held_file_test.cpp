@@ -147,7 +147,8 @@ TEST(HeldFile, MissingFileOrFolderIsNotHeld) {
 TEST(HeldFile, ReadAllGivesTheWholeFileEachTime) {
   CTestFolder folder(L"held-read");
   const std::wstring path = folder / L"OrvaneBox.exe";
-  for (size_t length : {size_t{0}, size_t{1}, size_t{1024 * 1024}, size_t{1024 * 1024 + 1}, size_t{3 * 1024 * 1024 + 5}}) {
+  for (size_t length :
+       {size_t{0}, size_t{1}, size_t{1024 * 1024}, size_t{1024 * 1024 + 1}, size_t{3 * 1024 * 1024 + 5}}) {
     const std::string bytes = Pattern(length);
     WriteTestFile(path, bytes);
     CHeldFile held(path);

@@ -37,8 +37,7 @@ TEST(InstanceSemaphore, SecondProcessSeesTheFirst) {
   std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=InstanceSemaphoreChild.*";
   STARTUPINFOW startup = {sizeof(startup)};
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
+  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   WaitForSingleObject(process.hProcess, 60000);
   DWORD exitCode = 99;
   GetExitCodeProcess(process.hProcess, &exitCode);

@@ -174,8 +174,8 @@ TEST(ParseJsonText, TakesStrictJsonOnly) {
 
 TEST(ParseJsonText, ReadsWhatTheTextSays) {
   Json::Value root;
-  ASSERT_TRUE(ParseJsonText("\xEF\xBB\xBF{\"id\":100001,\"name\":\"\\u7528\\ud83d\\ude00\",\"n\":1e-999,\"z\":\"a\\u0000b\"}",
-                            root));
+  ASSERT_TRUE(ParseJsonText(
+      "\xEF\xBB\xBF{\"id\":100001,\"name\":\"\\u7528\\ud83d\\ude00\",\"n\":1e-999,\"z\":\"a\\u0000b\"}", root));
   EXPECT_EQ(root["id"].asInt(), 100001);
   EXPECT_EQ(root["name"].asString(), "\xE7\x94\xA8\xF0\x9F\x98\x80");
   EXPECT_EQ(root["n"].asDouble(), 0.0);
@@ -188,8 +188,8 @@ TEST(IsStrictJson, DepthIsTheCallersLimit) {
     int maxDepth;
     bool strict;
   } kCases[] = {
-      {"1", 0, true},     {"[]", 0, false},      {"[[1]]", 1, false}, {"[[1]]", 2, true},
-      {"[{}]", 2, true},  {"[{\"a\":[]}]", 2, false}, {"1", -1, false},
+      {"1", 0, true},    {"[]", 0, false},           {"[[1]]", 1, false}, {"[[1]]", 2, true},
+      {"[{}]", 2, true}, {"[{\"a\":[]}]", 2, false}, {"1", -1, false},
   };
   for (const auto& c : kCases) EXPECT_EQ(IsStrictJson(c.text, c.maxDepth), c.strict) << c.text << " " << c.maxDepth;
 }

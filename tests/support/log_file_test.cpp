@@ -105,7 +105,11 @@ TEST(LogFile, NewFileGetsByteOrderMarkThenWholeFormattedLines) {
 }
 
 TEST(LogFile, SetLogFileDeletesAFileOverTheCapOrEmpty) {
-  struct Case { size_t bytes; int limitKb; bool kept; };
+  struct Case {
+    size_t bytes;
+    int limitKb;
+    bool kept;
+  };
   const Case cases[] = {
       {1048577, 1024, false}, {1048576, 1024, true}, {0, 1024, false}, {10, 1024, true}, {1025, 1, false},
   };
@@ -156,7 +160,10 @@ TEST(LogFile, FormattedTextIsCutButLiteralTextIsNot) {
 }
 
 TEST(LogFile, ConcurrentWritersLeaveOnlyWholeLines) {
-  struct Case { int limitKb; bool allLinesKept; };
+  struct Case {
+    int limitKb;
+    bool allLinesKept;
+  };
   // A cap large enough for everything, and one that the writers pass many
   // times, so deletions happen between the other threads' lines.
   const Case cases[] = {{4096, true}, {16, false}};
@@ -175,7 +182,8 @@ TEST(LogFile, ConcurrentWritersLeaveOnlyWholeLines) {
           if (i % 2 == 0) {
             log.WriteLog(L".\\ThreadCallFunc.cpp", t, L"%d:%d:%s", t, i, payload.c_str());
           } else {
-            log.WriteLogText(L".\\ThreadCallFunc.cpp", t, std::to_wstring(t) + L":" + std::to_wstring(i) + L":" + payload);
+            log.WriteLogText(L".\\ThreadCallFunc.cpp", t,
+                             std::to_wstring(t) + L":" + std::to_wstring(i) + L":" + payload);
           }
         }
       });

@@ -100,7 +100,11 @@ TEST(MachineIdentity, InputJoinsTheFiveFactsInOrder) {
 }
 
 TEST(MachineIdentity, AdapterWithTheLowestIndexAndASixByteAddressWins) {
-  struct Case { const char* what; std::vector<Adapter> adapters; const char* expected; };
+  struct Case {
+    const char* what;
+    std::vector<Adapter> adapters;
+    const char* expected;
+  };
   const Case cases[] = {
       {"no adapters", {}, ""},
       {"no 6-byte address", {{1, 0, 0x11}, {2, 8, 0x22}}, ""},
@@ -159,7 +163,11 @@ TEST(MachineIdentity, OsVersionMatchesTheKernelsOwnReport) {
 }
 
 TEST(MachineIdentity, Windows8IsVersion6Point2) {
-  struct Case { int major; int minor; bool expected; };
+  struct Case {
+    int major;
+    int minor;
+    bool expected;
+  };
   const Case cases[] = {
       {5, 1, false}, {6, 0, false}, {6, 1, false}, {6, 2, true}, {6, 3, true}, {10, 0, true}, {-1, -1, false},
   };

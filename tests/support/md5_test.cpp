@@ -25,8 +25,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size();
+  bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
   CloseHandle(file);
   return ok;
 }
@@ -63,15 +63,17 @@ void DigestOnWorker(void* argument) {
 }  // namespace
 
 TEST(Md5, Rfc1321TestSuite) {
-  struct Case { const char* text; const char* digest; };
+  struct Case {
+    const char* text;
+    const char* digest;
+  };
   const Case cases[] = {
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"a", "0cc175b9c0f1b6a831c399e269772661"},
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
       {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-       "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
@@ -79,7 +81,10 @@ TEST(Md5, Rfc1321TestSuite) {
 }
 
 TEST(Md5, BlockCompletionBoundariesAndRawBytes) {
-  struct Case { std::string bytes; const char* digest; };
+  struct Case {
+    std::string bytes;
+    const char* digest;
+  };
   const Case cases[] = {
       {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
       {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
@@ -130,7 +135,8 @@ TEST(Md5, StreamInPiecesEqualsTheWhole) {
   for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
   for (size_t piece : {1u, 3u, 63u, 64u, 65u, 127u, 1000u, 4999u}) {
     CMd5Stream stream;
-    for (size_t at = 0; at < bytes.size(); at += piece) stream.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
+    for (size_t at = 0; at < bytes.size(); at += piece)
+      stream.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
     EXPECT_EQ(stream.Finish(), CMd5A().Md5String(bytes)) << piece;
     EXPECT_EQ(stream.Finish(), "d41d8cd98f00b204e9800998ecf8427e") << piece;
   }

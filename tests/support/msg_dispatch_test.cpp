@@ -18,8 +18,8 @@ class CProbeWindow : public CMsgDispatch<CProbeWindow> {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"OrvaneQueueProbe";
     RegisterClassW(&windowClass);
-    hwnd = CreateWindowExW(0, L"OrvaneQueueProbe", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), this);
+    hwnd = CreateWindowExW(0, L"OrvaneQueueProbe", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), this);
   }
   ~CProbeWindow() override {
     if (IsWindow(hwnd)) DestroyWindow(hwnd);

@@ -9,12 +9,11 @@ namespace {
 const wchar_t kKey[] = L"Software\\OrvaneTest\\Registry";
 const wchar_t kViewsKey[] = L"Software\\OrvaneTestViews";
 
-void WriteInView(REGSAM view, const std::wstring& subKey, const std::wstring& name,
-                 const std::wstring& value) {
+void WriteInView(REGSAM view, const std::wstring& subKey, const std::wstring& name, const std::wstring& value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   if (!name.empty() || !value.empty()) {
     RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -52,14 +51,13 @@ TEST_F(Registry, WideWriteCreatesKeyAndReadsBack) {
   EXPECT_EQ(out, text);
   // Windows stores exactly the bytes given; Wine appends a terminator.
   DWORD stored = StoredByteCount(HKEY_CURRENT_USER, kKey, L"account");
-  EXPECT_TRUE(stored == text.size() * sizeof(wchar_t) || stored == (text.size() + 1) * sizeof(wchar_t))
-      << stored;
+  EXPECT_TRUE(stored == text.size() * sizeof(wchar_t) || stored == (text.size() + 1) * sizeof(wchar_t)) << stored;
 }
 
 TEST_F(Registry, NarrowWriteStoresTextReadableAsWide) {
   const std::string token = "12345";
-  ASSERT_TRUE(RegistryWriteNarrow(HKEY_CURRENT_USER, "Software\\OrvaneTest\\Registry", "token2",
-                                  REG_SZ, token.c_str(), static_cast<DWORD>(token.size())));
+  ASSERT_TRUE(RegistryWriteNarrow(HKEY_CURRENT_USER, "Software\\OrvaneTest\\Registry", "token2", REG_SZ, token.c_str(),
+                                  static_cast<DWORD>(token.size())));
   std::wstring out;
   ASSERT_TRUE(RegistryRead(HKEY_CURRENT_USER, kKey, L"token2", REG_SZ, out));
   EXPECT_EQ(out, L"12345");
@@ -101,10 +99,14 @@ TEST_F(Registry, ThirtyTwoBitViewFirstThenSixtyFourBitView) {
   } cases[] = {
       {"only in the 32-bit view", {{KEY_WOW64_32KEY, L"path", L"C:\\Game32"}}, true, L"C:\\Game32"},
       {"only in the 64-bit view", {{KEY_WOW64_64KEY, L"path", L"D:\\Game64"}}, true, L"D:\\Game64"},
-      {"in both views", {{KEY_WOW64_64KEY, L"path", L"D:\\Game64"}, {KEY_WOW64_32KEY, L"path", L"C:\\Game32"}},
-       true, L"C:\\Game32"},
+      {"in both views",
+       {{KEY_WOW64_64KEY, L"path", L"D:\\Game64"}, {KEY_WOW64_32KEY, L"path", L"C:\\Game32"}},
+       true,
+       L"C:\\Game32"},
       {"key in both, value only in the 64-bit view",
-       {{KEY_WOW64_32KEY, L"", L""}, {KEY_WOW64_64KEY, L"path", L"D:\\Game64"}}, true, L"D:\\Game64"},
+       {{KEY_WOW64_32KEY, L"", L""}, {KEY_WOW64_64KEY, L"path", L"D:\\Game64"}},
+       true,
+       L"D:\\Game64"},
       {"key in both, value in neither", {{KEY_WOW64_32KEY, L"", L""}, {KEY_WOW64_64KEY, L"", L""}}, false, L""},
       {"in neither view", {}, false, L""},
   };

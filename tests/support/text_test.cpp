@@ -1,5 +1,5 @@
-#include "support/PathHelpers.h"
 #include "support/Text.h"
+#include "support/PathHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,21 @@ TEST(Text, ConversionsOfEmptyAndEmbeddedZero) {
 }
 
 TEST(Text, InvalidUtf8IsReplacedNotRejected) {
-  std::wstring wide = Utf8ToWide("a\xFF" "b");
+  std::wstring wide = Utf8ToWide(
+      "a\xFF"
+      "b");
   ASSERT_EQ(wide.size(), 3u);
   EXPECT_EQ(wide[0], L'a');
   EXPECT_EQ(wide[2], L'b');
 }
 
 TEST(Text, ReplaceAll) {
-  struct Case { const char* text; const char* from; const char* to; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
   const Case cases[] = {
       {"a\\\\b\\c\\", "\\", "/", "a//b/c/"},
       {"aaa", "a", "aa", "aaaaaa"},
@@ -46,15 +53,13 @@ TEST(Text, ConvertCaseTouchesOnlyAsciiLetters) {
 }
 
 TEST(Text, UrlEncode) {
-  struct Case { std::string text; std::string expected; };
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
   const Case cases[] = {
-      {"a b", "a+b"},
-      {"13800138000", "13800138000"},
-      {"\xE4", "%E4"},
-      {"~+", "%7E%2B"},
-      {"A-z_0.9", "A-z_0.9"},
-      {std::string("\0/", 2), "%00%2F"},
-      {"", ""},
+      {"a b", "a+b"},         {"13800138000", "13800138000"},    {"\xE4", "%E4"}, {"~+", "%7E%2B"},
+      {"A-z_0.9", "A-z_0.9"}, {std::string("\0/", 2), "%00%2F"}, {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(UrlEncode(c.text), c.expected) << c.text;
 }

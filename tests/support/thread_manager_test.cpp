@@ -176,7 +176,8 @@ void SleepIgnoringTheStop(void* argument) { Sleep(static_cast<DWORD>(reinterpret
 TEST(ThreadManager, WorkersFinishingAtTheEndOfTheWaitNeverHang) {
   for (int round = 0; round < 300; ++round) {
     CWindowMultiThreadManager manager(4);
-    for (UINT_PTR i = 0; i < 6; ++i) manager.StartThread(SleepIgnoringTheStop, reinterpret_cast<void*>((round + i) % 9));
+    for (UINT_PTR i = 0; i < 6; ++i)
+      manager.StartThread(SleepIgnoringTheStop, reinterpret_cast<void*>((round + i) % 9));
     manager.TerminateAll();
     ASSERT_EQ(manager.RecordedCount(), 0u) << round;
     Slot after;

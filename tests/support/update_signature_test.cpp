@@ -23,11 +23,15 @@ namespace {
 // RFC 8032, section 7.1, tests 1 (an empty message) and 2 (the byte 0x72):
 // signatures made elsewhere, so the check is not only against our own signer.
 const char kRfcKey1Pem[] =
-    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n-----END PUBLIC KEY-----\n";
-const char kRfcSignature1[] = "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw==";
+    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n-----END PUBLIC "
+    "KEY-----\n";
+const char kRfcSignature1[] =
+    "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw==";
 const char kRfcKey2Pem[] =
-    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n-----END PUBLIC KEY-----\n";
-const char kRfcSignature2[] = "kqAJqfDUyrhyDoILX2QlQKKye1QWUD+Ps3YiI+vbadoIWsHkPhWZbkWPNhPQ8R2MOHsurrQwKu6wDSkWErsMAA==";
+    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n-----END PUBLIC "
+    "KEY-----\n";
+const char kRfcSignature2[] =
+    "kqAJqfDUyrhyDoILX2QlQKKye1QWUD+Ps3YiI+vbadoIWsHkPhWZbkWPNhPQ8R2MOHsurrQwKu6wDSkWErsMAA==";
 
 // A file of the repository.
 std::string SourceFile(const wchar_t* relative) { return ReadWholeFile(WinePath("ORVANE_SOURCE_DIR", relative)); }
@@ -47,7 +51,8 @@ std::string PublicKeyPem(EVP_PKEY* key) {
 
 std::string Base64(const std::vector<unsigned char>& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  text.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), bytes.data(), static_cast<int>(bytes.size())));
+  text.resize(
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), bytes.data(), static_cast<int>(bytes.size())));
   return text;
 }
 
@@ -114,8 +119,7 @@ TEST_F(UpdateSignature, SignaturesOverTheFileBytes) {
        SignatureCheck::kMismatch},
       {"one byte changed after signing", changed, program64, demoPublicPem_, SignatureCheck::kMismatch},
       {"empty file, signature of another", "", kRfcSignature2, kRfcKey1Pem, SignatureCheck::kMismatch},
-      {"RFC key, signature of the other RFC message", "\x72", kRfcSignature1, kRfcKey1Pem,
-       SignatureCheck::kMismatch},
+      {"RFC key, signature of the other RFC message", "\x72", kRfcSignature1, kRfcKey1Pem, SignatureCheck::kMismatch},
   };
   for (const Case& c : cases) {
     const std::wstring path = folder_ / L"OrvaneBox.exe";

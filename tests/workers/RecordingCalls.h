@@ -39,8 +39,10 @@ class CRecordingCalls : public IMainWndCalls {
     return calls;
   }
 
-#define ORVANE_RECORDED(method) \
-  void method(int intArgument, void* payload) override { Record(#method, &IMainWndCalls::method, intArgument, payload); }
+#define ORVANE_RECORDED(method)                                    \
+  void method(int intArgument, void* payload) override {           \
+    Record(#method, &IMainWndCalls::method, intArgument, payload); \
+  }
   ORVANE_RECORDED(on_version_reply)
   ORVANE_RECORDED(on_fatal_error)
   ORVANE_RECORDED(on_config_loaded)
@@ -72,17 +74,14 @@ class CRecordingCalls : public IMainWndCalls {
     call.intArgument = intArgument;
     call.hasPayload = payload != nullptr;
     switch (PayloadKindOf(method)) {
-      case PayloadKind::kWideText:
-        call.text = TakeWideText(payload);
-        break;
+      case PayloadKind::kWideText: call.text = TakeWideText(payload); break;
       case PayloadKind::kNarrowText:
         if (auto text = TakePayload<std::string>(payload)) call.narrowText = *text;
         break;
       case PayloadKind::kSpeed:
         if (auto speed = TakePayload<double>(payload)) call.speed = *speed;
         break;
-      case PayloadKind::kNone:
-        break;
+      case PayloadKind::kNone: break;
     }
     calls_.push_back(call);
   }

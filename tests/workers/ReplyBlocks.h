@@ -85,6 +85,7 @@ inline std::string RepeatableBlock(const std::string& plain) {
 // own block. Any bytes are taken, zero bytes too.
 inline std::string EncodedReplyData(const std::string& payload) {
   std::string data;
-  for (size_t at = 0; at < payload.size(); at += kReplyChunkBytes) data += RepeatableBlock(payload.substr(at, kReplyChunkBytes));
+  for (size_t at = 0; at < payload.size(); at += kReplyChunkBytes)
+    data += RepeatableBlock(payload.substr(at, kReplyChunkBytes));
   return data;
 }

@@ -96,8 +96,8 @@ TEST_F(ApiCallTest, ClientLinesInOrder) {
     ASSERT_EQ(records.size(), 1u);
     std::vector<std::string> headers;
     for (const Json::Value& line : records[0]["headers"]) headers.push_back(line.asString());
-    const std::vector<std::string> block = {c.userLine, "Clientuuid: " + MachineId(), "Categoryid: 4",
-                                            "Version: 4", "Lang: zh-cn"};
+    const std::vector<std::string> block = {c.userLine, "Clientuuid: " + MachineId(), "Categoryid: 4", "Version: 4",
+                                            "Lang: zh-cn"};
     auto at = std::search(headers.begin(), headers.end(), block.begin(), block.end());
     EXPECT_NE(at, headers.end()) << c.userLine;
     EXPECT_EQ(std::count(headers.begin(), headers.end(), std::string()), 0);
@@ -304,7 +304,8 @@ TEST(ReadApiEnvelope, Rules) {
       {"{\"code\":10003,\"message\":\"\xE9\x94\"}", false, 0, "", ""},
       {R"({"code":10003,"code":10001,"data":"ab"})", false, 0, "", ""},
       {"{\"code\":10001,\"data\":\"" + std::string(257 * 256, 'a') + "\"}", false, 0, "", ""},
-      {"{\"code\":10001,\"data\":\"" + std::string(256 * 256, 'a') + "\"}", true, 10001, std::string(256 * 256, 'a'), ""},
+      {"{\"code\":10001,\"data\":\"" + std::string(256 * 256, 'a') + "\"}", true, 10001, std::string(256 * 256, 'a'),
+       ""},
       {R"({"code":"10001","data":"ab"})", false, 0, "", ""},
       {R"({"code":[10001]})", false, 0, "", ""},
       {R"({"code":{}})", false, 0, "", ""},

@@ -71,7 +71,9 @@ TEST(IsSafeClientPath, Table) {
       {L"a\"b", false},
       {L"a\tb", false},
       {L"a\nb", false},
-      {L"a\x01" L"b", false},
+      {L"a\x01"
+       L"b",
+       false},
       // Devices, with or without an extension, in any segment and case.
       {L"nul", false},
       {L"nul.txt", false},
@@ -106,8 +108,6 @@ TEST(IsSafeClientPath, Table) {
 }
 
 // JSON can carry "\u0000" inside a name; Windows would cut the name there.
-TEST(IsSafeClientPath, NullInsideTheText) {
-  EXPECT_FALSE(IsSafeClientPath(std::wstring(L"a\0b.bin", 7)));
-}
+TEST(IsSafeClientPath, NullInsideTheText) { EXPECT_FALSE(IsSafeClientPath(std::wstring(L"a\0b.bin", 7))); }
 
 }  // namespace

@@ -38,10 +38,14 @@ TEST(DownloadUrlToFileTest, ResultMeansTheWholeFileIsThere) {
     bool requested;
   } cases[] = {
       {"served file", CDemoService::FilesUrl("dlu/served.bin"), AtPath::Nothing, true, true, nullptr, true},
-      {"served file over an old one", CDemoService::FilesUrl("dlu/served.bin"), AtPath::OldFile, true, true, nullptr, true},
-      {"redirect followed", CDemoService::FilesUrl("redirect/dlu/served.bin"), AtPath::Nothing, true, true, nullptr, true},
-      {"old file kept without replace", CDemoService::FilesUrl("dlu/served.bin"), AtPath::OldFile, false, true, "old", false},
-      {"missing on the server", CDemoService::FilesUrl("dlu/absent.bin"), AtPath::OldFile, true, false, "<missing>", true},
+      {"served file over an old one", CDemoService::FilesUrl("dlu/served.bin"), AtPath::OldFile, true, true, nullptr,
+       true},
+      {"redirect followed", CDemoService::FilesUrl("redirect/dlu/served.bin"), AtPath::Nothing, true, true, nullptr,
+       true},
+      {"old file kept without replace", CDemoService::FilesUrl("dlu/served.bin"), AtPath::OldFile, false, true, "old",
+       false},
+      {"missing on the server", CDemoService::FilesUrl("dlu/absent.bin"), AtPath::OldFile, true, false, "<missing>",
+       true},
       {"reply cut short", CDemoService::FilesUrl("cut/dlu.bin"), AtPath::Nothing, true, false, "<missing>", true},
       {"no server", "http://127.0.0.1:1/dlu.bin", AtPath::Nothing, true, false, "<missing>", false},
       {"empty url", "", AtPath::OldFile, true, false, "old", false},

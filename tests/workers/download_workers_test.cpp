@@ -92,7 +92,8 @@ void Drain(CRecordingCalls& window, RunRecord& record) {
 }
 
 void StartWorkers(CRecordingCalls& window, RunRecord& record) {
-  for (int i = 0; i < kDownloadWorkerCount; ++i) record.started.insert(window.threads().StartThread(&DownloadWorker, nullptr));
+  for (int i = 0; i < kDownloadWorkerCount; ++i)
+    record.started.insert(window.threads().StartThread(&DownloadWorker, nullptr));
 }
 
 // The coordinator on a thread of the window's manager and, when it asks for
@@ -434,7 +435,8 @@ TEST_F(DownloadWorkersTest, ListThatCannotBeHadEndsTheRun) {
       {"list missing on the server", nullptr, nullptr, nullptr},
       {"list with an empty body", nullptr, "", nullptr},
       {"list URL naming a folder", "folder", nullptr, "[]"},
-      {"configuration without the list's members", "{\"downloadurl_prefix\": \"http://127.0.0.1:1/\"}", nullptr, nullptr},
+      {"configuration without the list's members", "{\"downloadurl_prefix\": \"http://127.0.0.1:1/\"}", nullptr,
+       nullptr},
       {"configuration that is not JSON", "not json", nullptr, nullptr},
       {"configuration that is not an object", "[\"filelist_url_prefix\"]", nullptr, nullptr},
       {"list cut short", "cut", nullptr, nullptr},
@@ -476,9 +478,17 @@ TEST_F(DownloadWorkersTest, EntriesOutsideTheClientFolderAreNeverWritten) {
   ASSERT_TRUE(WriteTestBytes(root_ + L"up.bin", "kept"));
   std::string good = Serve("good.bin", 3000);
 
-  const char* unsafe[] = {"..\\escape.bin",  "sub/../../up.bin", "sub\\..\\..\\up.bin", "../escape.bin",
-                          "sub/... /up.bin", "\\abs.bin",        "/abs.bin",          "C:abs.bin",
-                          "C:\\abs.bin",     "good.bin:stream",  ""};
+  const char* unsafe[] = {"..\\escape.bin",
+                          "sub/../../up.bin",
+                          "sub\\..\\..\\up.bin",
+                          "../escape.bin",
+                          "sub/... /up.bin",
+                          "\\abs.bin",
+                          "/abs.bin",
+                          "C:abs.bin",
+                          "C:\\abs.bin",
+                          "good.bin:stream",
+                          ""};
   Json::Value list(Json::arrayValue);
   for (const char* file : unsafe) list.append(Entry(file, Md5("from the server")));
   list.append(Entry("", ""));
@@ -504,7 +514,7 @@ TEST_F(DownloadWorkersTest, EntriesOutsideTheClientFolderAreNeverWritten) {
 TEST_F(DownloadWorkersTest, DeviceNamesAndNamesWindowsChangesAreNeverFetched) {
   std::map<std::string, std::string> good;
   for (const char* file : {"a.bin", "sub/b.bin", "c.bin"}) good[file] = Serve(file, 2000);
-  const char* refused[] = {"nul.txt", "sub/COM1.dat", "Con.tar.gz", "aux/x.bin", "lpt9 .log",
+  const char* refused[] = {"nul.txt", "sub/COM1.dat", "Con.tar.gz", "aux/x.bin",  "lpt9 .log",
                            "a.bin.",  "c.bin ",       ".",          "sub./b.bin", "sub/./b.bin"};
   Json::Value list(Json::arrayValue);
   list.append(Entry("a.bin", Md5(good["a.bin"])));

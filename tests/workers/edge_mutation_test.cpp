@@ -60,7 +60,9 @@ class CRandom {
   size_t Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(Next() % bound); }
   bool OneIn(size_t n) { return Below(n) == 0; }
   template <typename T>
-  const T& Pick(const std::vector<T>& items) { return items[Below(items.size())]; }
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(items.size())];
+  }
 
  private:
   uint64_t state_;
@@ -82,7 +84,7 @@ struct Seed {
 
 // Where a valid text can be changed without breaking what surrounds it.
 struct StringToken {
-  size_t begin, end;   // the quotes included
+  size_t begin, end;  // the quotes included
   bool isName;
   std::string member;  // for a value in an object: its member's name
 };
@@ -93,8 +95,8 @@ struct ObjectStart {
 struct TextMap {
   std::vector<StringToken> strings;
   std::vector<std::pair<size_t, size_t>> numbers;
-  std::vector<size_t> between;     // outside any token
-  std::vector<size_t> inString;    // inside a string, between whole characters and escapes
+  std::vector<size_t> between;   // outside any token
+  std::vector<size_t> inString;  // inside a string, between whole characters and escapes
   std::vector<ObjectStart> objects;
   std::vector<size_t> closers;     // "}" or "]" of a container with members
   std::vector<size_t> separators;  // every ":" and ","
@@ -119,11 +121,16 @@ TextMap MapText(const std::string& text) {
       while (text[i] != '"') {
         map.inString.push_back(i);
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b == '\\') i += text[i + 1] == 'u' ? 6 : 2;
-        else if (b >= 0xF0) i += 4;
-        else if (b >= 0xE0) i += 3;
-        else if (b >= 0xC0) i += 2;
-        else ++i;
+        if (b == '\\')
+          i += text[i + 1] == 'u' ? 6 : 2;
+        else if (b >= 0xF0)
+          i += 4;
+        else if (b >= 0xE0)
+          i += 3;
+        else if (b >= 0xC0)
+          i += 2;
+        else
+          ++i;
       }
       map.inString.push_back(i);
       token.end = ++i;
@@ -194,27 +201,40 @@ std::vector<Seed> PayloadSeeds() {
   const std::string files = kFiles;
   const std::string page = files + "web/index.html";
   std::vector<Seed> seeds = {
-      {"version", Reader::Version, "{\"check_code\":\"4\",\"file_url\":\"" + files + "update/OrvaneBox.exe\"}",
+      {"version",
+       Reader::Version,
+       "{\"check_code\":\"4\",\"file_url\":\"" + files + "update/OrvaneBox.exe\"}",
        {"file_url"}},
-      {"config", Reader::Config,
+      {"config",
+       Reader::Config,
        "{\"downloadurl_prefix\":\"" + files + "client/\",\"filelist_url_prefix\":\"" + files +
            "\",\"file_url\":\"filelist.json\",\"home\":\"" + page + "?page=home\",\"qq\":\"" + page +
            "?page=qq\",\"help\":\"" + page + "?page=help\"}",
        {"home", "qq", "help"}},
-      {"articles", Reader::Articles,
+      {"articles",
+       Reader::Articles,
        "[{\"title\":\"Mir M\xE9\x9F\xA9\xE6\x9C\x8D\xE5\xAE\xA2\xE6\x88\xB7\xE7\xAB\xAF\xE4\xB8\x8B\xE8\xBD\xBD"
-       "\xE8\xAF\xB4\xE6\x98\x8E\",\"url\":\"" + page + "?article=1\"},"
-       "{\"title\":\"\xE5\xB8\xB8\xE8\xA7\x81\xE9\x97\xAE\xE9\xA2\x98\\uff1a\\\"\xE9\x80\x9F\xE5\xBA\xA6\\\"\","
-       "\"url\":\"" + page + "?article=2\"}]",
+       "\xE8\xAF\xB4\xE6\x98\x8E\",\"url\":\"" +
+           page +
+           "?article=1\"},"
+           "{\"title\":\"\xE5\xB8\xB8\xE8\xA7\x81\xE9\x97\xAE\xE9\xA2\x98\\uff1a\\\"\xE9\x80\x9F\xE5\xBA\xA6\\\"\","
+           "\"url\":\"" +
+           page + "?article=2\"}]",
        {"title", "url"}},
       {"sign-in", Reader::SignIn, "{\"user_id\":100001,\"mobile\":\"13800138000\"}", {"mobile"}, "100001"},
-      {"sign-in text id", Reader::SignIn, "{\"user_id\":\"u100002\",\"mobile\":\"13900139000\"}", {"mobile"},
+      {"sign-in text id",
+       Reader::SignIn,
+       "{\"user_id\":\"u100002\",\"mobile\":\"13900139000\"}",
+       {"mobile"},
        "u100002"},
   };
   // An id of three blocks: a block that fails to decode must not change it.
   const std::string longId = "wx_" + std::string(280, 'k') + "_end";
-  seeds.push_back({"sign-in long id", Reader::SignIn,
-                   "{\"mobile\":\"13700137000\",\"user_id\":\"" + longId + "\"}", {"mobile"}, longId});
+  seeds.push_back({"sign-in long id",
+                   Reader::SignIn,
+                   "{\"mobile\":\"13700137000\",\"user_id\":\"" + longId + "\"}",
+                   {"mobile"},
+                   longId});
   return seeds;
 }
 
@@ -227,7 +247,8 @@ std::vector<Seed> EnvelopeSeeds(const std::vector<Seed>& payloads) {
     seed.freeMembers = {"message"};
     seeds.push_back(seed);
   }
-  seeds.push_back({"refusal", Reader::Refusal,
+  seeds.push_back({"refusal",
+                   Reader::Refusal,
                    "{\"code\":10004,\"message\":\"\xE9\xAA\x8C\xE8\xAF\x81\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF\xE6"
                    "\x88\x96\xE5\xB7\xB2\xE5\xA4\xB1\xE6\x95\x88\"}",
                    {"message"}});
@@ -277,8 +298,8 @@ struct Mutant {
   std::string expectedId;
   size_t pathEntry = SIZE_MAX;  // the list entry whose "file" is pathRaw
   std::string pathRaw;
-  bool plainPath = false;       // pathRaw is safe on every reading and must be taken
-  std::string message;          // the refusal message a kept-valid envelope must read
+  bool plainPath = false;  // pathRaw is safe on every reading and must be taken
+  std::string message;     // the refusal message a kept-valid envelope must read
   bool checkMessage = false;
 };
 
@@ -437,9 +458,14 @@ Mutant DeepClosed(const Seed& seed, const TextMap& map, Layer layer, CRandom& ra
 
 // Numbers that are no finite double.
 Mutant HugeNumber(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
-  static const std::vector<std::string> kNumbers = {
-      "1e999", "-1e999", "1E+400", "123456789e999", "1" + std::string(400, '0'), "-" + std::string(400, '9'),
-      "1" + std::string(400, '0') + ".5", std::string(1, '7') + std::string(5000, '1')};
+  static const std::vector<std::string> kNumbers = {"1e999",
+                                                    "-1e999",
+                                                    "1E+400",
+                                                    "123456789e999",
+                                                    "1" + std::string(400, '0'),
+                                                    "-" + std::string(400, '9'),
+                                                    "1" + std::string(400, '0') + ".5",
+                                                    std::string(1, '7') + std::string(5000, '1')};
   const auto value = AnyValue(map, random);
   return {Replaced(seed.text, value.first, value.second, random.Pick(kNumbers)), Expect::Refused};
 }
@@ -452,13 +478,18 @@ Mutant LongNumber(const Seed& seed, const TextMap& map, Layer layer, CRandom& ra
   // Long enough to matter, short enough for any reader: the longest
   // numbers have a test of their own.
   const size_t digits = layer == Layer::Payload ? 300 : 5000;
-  const std::string forms[] = {"0." + std::string(kMaxJsonNumberLength - 2, '3'), "1e-999", "-0.0",
-                               "123456789012345678901234567890", "0." + std::string(digits, '3'),
-                               "-" + std::string(300, '9') + "e-600", "0e" + std::string(1000, '0')};
+  const std::string forms[] = {"0." + std::string(kMaxJsonNumberLength - 2, '3'),
+                               "1e-999",
+                               "-0.0",
+                               "123456789012345678901234567890",
+                               "0." + std::string(digits, '3'),
+                               "-" + std::string(300, '9') + "e-600",
+                               "0e" + std::string(1000, '0')};
   const std::string& form = forms[random.Below(7)];
   Mutant m{Replaced(seed.text, token.begin, token.end, form), Expect::Refused};
   // A refusal's message must be a text.
-  if (form.size() <= kMaxJsonNumberLength) m.expect = seed.reader == Reader::Refusal ? Expect::Rejected : Expect::Baseline;
+  if (form.size() <= kMaxJsonNumberLength)
+    m.expect = seed.reader == Reader::Refusal ? Expect::Rejected : Expect::Baseline;
   return m;
 }
 
@@ -480,8 +511,9 @@ Mutant LongStringValue(const Seed& seed, const TextMap& map, Layer layer, CRando
 // above U+10FFFF).
 Mutant InvalidUtf8(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
   static const std::vector<std::string> kBytes = {
-      "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\x80", "\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
-      "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", "\xF4\x90\x80\x80", "\xE4\xB8", "\xC3"};
+      "\xC0\xAF", "\xC1\xBF",     "\xE0\x80\xAF",     "\xF0\x80\x80\xAF", "\x80",
+      "\xBF",     "\xED\xA0\x80", "\xED\xBF\xBF",     "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80",
+      "\xFE",     "\xFF",         "\xF4\x90\x80\x80", "\xE4\xB8",         "\xC3"};
   const size_t at = random.OneIn(4) ? random.Pick(map.between) : random.Pick(map.inString);
   return {Inserted(seed.text, at, random.Pick(kBytes)), Expect::Refused};
 }
@@ -508,8 +540,9 @@ Mutant ControlByte(const Seed& seed, const TextMap& map, Layer, CRandom& random)
     return {Inserted(seed.text, random.Pick(map.inString), std::string(1, kInString[random.Below(8)])),
             Expect::Refused};
   }
-  static const std::string kOutside = "\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14"
-                                      "\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+  static const std::string kOutside =
+      "\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14"
+      "\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
   const char control = kOutside[random.Below(kOutside.size())];
   return {Inserted(seed.text, random.Pick(map.between), std::string(1, control)), Expect::Refused};
 }
@@ -530,9 +563,9 @@ Mutant DuplicateMember(const Seed& seed, const TextMap& map, Layer, CRandom& ran
 }
 
 Mutant TrailingGarbage(const Seed& seed, const TextMap&, Layer, CRandom& random) {
-  static const char* const kGarbage[] = {"x",  " x",    "}",     "]",   ",",     ",{}", "{}",
-                                         "[]", " 1",    "\"a\"", "null", " true", "/",   "#",
-                                         ";",  "\r\n<", "\xEF\xBB\xBF", "\n\n--", "\x7F"};
+  static const char* const kGarbage[] = {"x",     " x",   "}",     "]", ",", ",{}", "{}",    "[]",           " 1",
+                                         "\"a\"", "null", " true", "/", "#", ";",   "\r\n<", "\xEF\xBB\xBF", "\n\n--",
+                                         "\x7F"};
   return {seed.text + kGarbage[random.Below(sizeof kGarbage / sizeof *kGarbage)], Expect::Refused};
 }
 
@@ -544,8 +577,7 @@ Mutant Comment(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
 // The slips of hand-written JSON that lenient readers take.
 Mutant SyntaxSlip(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
   switch (random.Below(5)) {
-    case 0:
-      return {Inserted(seed.text, random.Pick(map.closers), random.OneIn(2) ? "," : " , "), Expect::Refused};
+    case 0: return {Inserted(seed.text, random.Pick(map.closers), random.OneIn(2) ? "," : " , "), Expect::Refused};
     case 1: {
       const StringToken& token = random.Pick(map.strings);
       std::string text = seed.text;
@@ -554,8 +586,8 @@ Mutant SyntaxSlip(const Seed& seed, const TextMap& map, Layer, CRandom& random) 
       return {text, Expect::Refused};
     }
     case 2: {
-      static const char* const kNumbers[] = {"01", "+1", ".5", "1.", "-", "1e", "0x10", "NaN", "Infinity",
-                                             "-Infinity", "1_000", "- 1", "1.e5", "00", "-01"};
+      static const char* const kNumbers[] = {"01",       "+1",        ".5",    "1.",  "-",    "1e", "0x10", "NaN",
+                                             "Infinity", "-Infinity", "1_000", "- 1", "1.e5", "00", "-01"};
       const auto value = AnyValue(map, random);
       return {Replaced(seed.text, value.first, value.second, kNumbers[random.Below(15)]), Expect::Refused};
     }
@@ -573,9 +605,10 @@ Mutant SyntaxSlip(const Seed& seed, const TextMap& map, Layer, CRandom& random) 
 
 // Escapes that name no Unicode scalar value, or no escape at all.
 Mutant BadEscape(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
-  static const char* const kEscapes[] = {"\\ud800", "\\udbff", "\\udc00", "\\uDFFF", "\\ud800\\u0041",
-                                         "\\udc00\\ud800", "\\ud800\\ud800", "\\ud83d", "\\x41", "\\U0041",
-                                         "\\u12x4", "\\u12G4", "\\'", "\\a", "\\0", "\\u 123"};
+  static const char* const kEscapes[] = {"\\ud800",        "\\udbff",        "\\udc00", "\\uDFFF", "\\ud800\\u0041",
+                                         "\\udc00\\ud800", "\\ud800\\ud800", "\\ud83d", "\\x41",   "\\U0041",
+                                         "\\u12x4",        "\\u12G4",        "\\'",     "\\a",     "\\0",
+                                         "\\u 123"};
   return {Inserted(seed.text, random.Pick(map.inString), kEscapes[random.Below(16)]), Expect::Refused};
 }
 
@@ -659,10 +692,10 @@ Mutant UserIdForm(const Seed& seed, const TextMap& map, Layer, CRandom& random) 
 // fraction is cut off is a success.
 Mutant CodeForm(const Seed& seed, const TextMap& map, Layer, CRandom& random) {
   static const std::pair<const char*, bool> kForms[] = {
-      {"10001", true},       {"10001.0", true},    {"1.0001e4", true},  {"1000100e-2", true},
-      {"\"10001\"", false},  {"true", false},      {"null", false},     {"[10001]", false},
-      {"{}", false},         {"10004", false},     {"-10001", false},   {"4294977297", false},
-      {"1e999", false},      {"10001e999", false}, {"\"\"", false},     {"0", false},
+      {"10001", true},      {"10001.0", true},    {"1.0001e4", true}, {"1000100e-2", true},
+      {"\"10001\"", false}, {"true", false},      {"null", false},    {"[10001]", false},
+      {"{}", false},        {"10004", false},     {"-10001", false},  {"4294977297", false},
+      {"1e999", false},     {"10001e999", false}, {"\"\"", false},    {"0", false},
   };
   const auto& form = kForms[random.Below(sizeof kForms / sizeof *kForms)];
   size_t begin = 0, end = 0;
@@ -679,29 +712,64 @@ struct PathPiece {
 };
 const std::string kNul(1, '\0');
 const PathPiece kSegments[] = {
-    {"data", true},          {"\xE5\x9C\xB0\xE5\x9B\xBE", true},  {"\xE9\xA6\x96\xE5\xB0\x94.pak", true},
-    {"Bundle.pak.1", true},  {"a..b", true},                      {"...x", true},
-    {".hidden", true},       {"console.txt", true},               {"nul0", true},
-    {"com10.dat", true},     {"x.nul", true},                     {"lpt", true},
-    {"a b", true},           {"con_", true},                      {"\xF0\x9F\x98\x80.png", true},
-    {"..", false},           {".", false},                        {"", false},
-    {"con", false},          {"CON", false},                      {"nul.txt", false},
-    {"NuL.tar.gz", false},   {"com1 .dat", false},                {"COM1", false},
-    {"lpt9.log", false},     {"aux", false},                      {"prn.", false},
-    {"CONIN$", false},       {"conout$.txt", false},              {"com\xC2\xB9", false},
-    {"LPT\xC2\xB3.x", false}, {"com0", false},                    {"a:stream", false},
-    {"C:", false},           {"c:x", false},                      {"x\ty", false},
-    {"x\x1Fy", false},       {"name.", false},                    {"name ", false},
-    {"name. ", false},       {".. ", false},                      {"... ", false},
-    {" .", false},           {"a?b", false},                      {"a*b", false},
-    {"a<b", false},          {"a>b", false},                      {"a|b", false},
-    {"a\"b", false},         {"con  ", false},                    {"nul .txt", false},
+    {"data", true},
+    {"\xE5\x9C\xB0\xE5\x9B\xBE", true},
+    {"\xE9\xA6\x96\xE5\xB0\x94.pak", true},
+    {"Bundle.pak.1", true},
+    {"a..b", true},
+    {"...x", true},
+    {".hidden", true},
+    {"console.txt", true},
+    {"nul0", true},
+    {"com10.dat", true},
+    {"x.nul", true},
+    {"lpt", true},
+    {"a b", true},
+    {"con_", true},
+    {"\xF0\x9F\x98\x80.png", true},
+    {"..", false},
+    {".", false},
+    {"", false},
+    {"con", false},
+    {"CON", false},
+    {"nul.txt", false},
+    {"NuL.tar.gz", false},
+    {"com1 .dat", false},
+    {"COM1", false},
+    {"lpt9.log", false},
+    {"aux", false},
+    {"prn.", false},
+    {"CONIN$", false},
+    {"conout$.txt", false},
+    {"com\xC2\xB9", false},
+    {"LPT\xC2\xB3.x", false},
+    {"com0", false},
+    {"a:stream", false},
+    {"C:", false},
+    {"c:x", false},
+    {"x\ty", false},
+    {"x\x1Fy", false},
+    {"name.", false},
+    {"name ", false},
+    {"name. ", false},
+    {".. ", false},
+    {"... ", false},
+    {" .", false},
+    {"a?b", false},
+    {"a*b", false},
+    {"a<b", false},
+    {"a>b", false},
+    {"a|b", false},
+    {"a\"b", false},
+    {"con  ", false},
+    {"nul .txt", false},
 };
 const char* const kPrefixes[] = {"/", "\\", "C:\\", "C:/", "\\\\?\\", "//server/share/", "\\\\.\\", "c:"};
 // The forms every run tries first, raw.
 const std::vector<std::string> kFixedPaths = {
-    "..\\x", "/abs", "C:\\x", "a/../../b", "con", "nul.txt", "com1 .dat", "a:stream", "x" + kNul + "y",
-    "x" + kNul + "\\..\\..\\evil.dll", "name.", "name ", "sub\\name. \\a", "\\\\?\\C:\\x", "CONOUT$",
+    "..\\x",   "/abs",      "C:\\x",          "a/../../b",      "con",
+    "nul.txt", "com1 .dat", "a:stream",       "x" + kNul + "y", "x" + kNul + "\\..\\..\\evil.dll",
+    "name.",   "name ",     "sub\\name. \\a", "\\\\?\\C:\\x",   "CONOUT$",
 };
 
 // The test's own view of a listed name (UTF-8 bytes) that may be written
@@ -798,36 +866,42 @@ char OtherHexDigit(char digit, CRandom& random) {
 std::vector<DataKind> DataKinds() {
   const size_t d = kReplyBlockDigits;
   return {
-      {"hex case", [](const std::string& data, CRandom& random) {
+      {"hex case",
+       [](const std::string& data, CRandom& random) {
          std::string text = data;
          for (char& c : text) {
            if (c >= 'a' && c <= 'f' && random.OneIn(2)) c = static_cast<char>(c - 32);
          }
          return std::make_pair(text, Expect::Baseline);
        }},
-      {"hex digit changed", [](const std::string& data, CRandom& random) {
+      {"hex digit changed",
+       [](const std::string& data, CRandom& random) {
          std::string text = data;
          const size_t at = random.Below(text.size());
          text[at] = OtherHexDigit(text[at], random);
          return std::make_pair(text, Expect::Unknown);
        }},
-      {"not a hex digit", [](const std::string& data, CRandom& random) {
-         static const std::vector<std::string> kOthers = {"g", "z", " ", "-", "x", std::string(1, '\0'), "\"",
-                                                           "\xE4\xB8\xAD", "\\"};
+      {"not a hex digit",
+       [](const std::string& data, CRandom& random) {
+         static const std::vector<std::string> kOthers = {
+             "g", "z", " ", "-", "x", std::string(1, '\0'), "\"", "\xE4\xB8\xAD", "\\"};
          const size_t at = random.Below(data.size());
          return std::make_pair(Replaced(data, at, at + 1, random.Pick(kOthers)), Expect::Unknown);
        }},
       // Fewer digits than the payload's blocks: a prefix of it, or a short
       // text of hexadecimal digits, neither of which is an object.
-      {"hex cut", [](const std::string& data, CRandom& random) {
+      {"hex cut",
+       [](const std::string& data, CRandom& random) {
          return std::make_pair(data.substr(0, random.Below(data.size())), Expect::Refused);
        }},
-      {"digits after the blocks", [](const std::string& data, CRandom& random) {
+      {"digits after the blocks",
+       [](const std::string& data, CRandom& random) {
          std::string tail;
          for (size_t i = 1 + random.Below(255); i > 0; --i) tail += "0123456789abcdef"[random.Below(16)];
          return std::make_pair(data + tail, Expect::Unknown);
        }},
-      {"block dropped, doubled or moved", [d](const std::string& data, CRandom& random) {
+      {"block dropped, doubled or moved",
+       [d](const std::string& data, CRandom& random) {
          const size_t blocks = data.size() / d;
          const size_t at = random.Below(blocks) * d;
          const std::string block = data.substr(at, d);
@@ -874,8 +948,8 @@ void ReadPayload(Reader reader, const std::string& payload, Outcome& outcome) {
       break;
     case Reader::Config: {
       std::string prefix;
-      outcome.accepted = Parsed(payload, root, outcome) && root.isObject() &&
-                         JsonMemberText(root, "downloadurl_prefix", prefix);
+      outcome.accepted =
+          Parsed(payload, root, outcome) && root.isObject() && JsonMemberText(root, "downloadurl_prefix", prefix);
       break;
     }
     case Reader::Articles: {
@@ -1059,7 +1133,9 @@ class CMutationRun {
     static const std::vector<DataKind> kDataKinds = DataKinds();
     for (int round = 0; round < rounds; ++round) {
       for (Layer layer : {Layer::Envelope, Layer::Payload, Layer::List}) {
-        const std::vector<Seed>& seeds = layer == Layer::Envelope ? envelopes_ : layer == Layer::Payload ? payloads_ : lists_;
+        const std::vector<Seed>& seeds = layer == Layer::Envelope  ? envelopes_
+                                         : layer == Layer::Payload ? payloads_
+                                                                   : lists_;
         for (const Kind& kind : kKinds) {
           std::vector<const Seed*> fitting;
           for (const Seed& seed : seeds) {
@@ -1136,9 +1212,11 @@ class CMutationRun {
     Count("data", kind, outcome.accepted);
     const std::string example = Shown(data, 80);
     // Data over the block limit may be refused with its envelope.
-    if (!outcome.envelopeRead && expect != Expect::Refused) findings_.Fault("a valid envelope was refused", where, example);
+    if (!outcome.envelopeRead && expect != Expect::Refused)
+      findings_.Fault("a valid envelope was refused", where, example);
     if (seed.reader == Reader::SignIn) CheckUserId(outcome, where, example);
-    if (expect == Expect::Refused && outcome.accepted) findings_.Fault("accepted data that must be refused", where, example);
+    if (expect == Expect::Refused && outcome.accepted)
+      findings_.Fault("accepted data that must be refused", where, example);
     if (expect == Expect::Baseline && (!outcome.accepted || outcome.userId != seed.userId)) {
       findings_.Fault("equivalent data not read as the original", where, example);
     }
@@ -1187,7 +1265,8 @@ class CMutationRun {
     if (!outcome.accepted) return;
     bool usable = !outcome.userId.empty();
     for (unsigned char c : outcome.userId) usable = usable && c >= 0x20 && c != 0x7F && c != ';';
-    if (!usable) findings_.Fault("a sign-in kept an id it cannot send", where, example + " -> " + Shown(outcome.userId));
+    if (!usable)
+      findings_.Fault("a sign-in kept an id it cannot send", where, example + " -> " + Shown(outcome.userId));
   }
 
   void CheckReply(Layer layer, const Seed& seed, const Mutant& m, const Outcome& outcome, const std::string& where,
@@ -1198,14 +1277,15 @@ class CMutationRun {
       case Expect::Unknown: break;
       case Expect::Refused:
         // A broken envelope is no envelope; a broken payload is not taken.
-        if (layer == Layer::Envelope && outcome.envelopeRead) findings_.Fault("a broken envelope was read", where, example);
+        if (layer == Layer::Envelope && outcome.envelopeRead)
+          findings_.Fault("a broken envelope was read", where, example);
         if (outcome.accepted) findings_.Fault("a broken payload was taken", where, example);
         break;
       case Expect::Baseline:
       case Expect::Accepted: {
         const bool wanted = m.expect == Expect::Accepted || seedAccepted;
-        const bool overLimit = layer == Layer::Payload &&
-                               (m.text.size() + kReplyChunkBytes - 1) / kReplyChunkBytes > kMaxReplyDataBlocks;
+        const bool overLimit =
+            layer == Layer::Payload && (m.text.size() + kReplyChunkBytes - 1) / kReplyChunkBytes > kMaxReplyDataBlocks;
         if (overLimit) {
           if (outcome.accepted) findings_.Fault("a payload over the block limit was taken", where, example);
         } else if (outcome.accepted != wanted) {
@@ -1265,8 +1345,7 @@ class CMutationRun {
       const std::string& name = outcome.items[i].file;
       if (!StaysInClientFolder(name) || !StaysInClientFolder(WideToUtf8(outcome.relatives[i])) ||
           outcome.relatives[i] != Utf8ToWide(name)) {
-        findings_.Fault("a listed path that leaves the client folder or names a device was taken", where,
-                        Shown(name));
+        findings_.Fault("a listed path that leaves the client folder or names a device was taken", where, Shown(name));
       }
     }
     // The list's local copy reads as its text does, zero bytes and all.
@@ -1287,8 +1366,7 @@ class CMutationRun {
       const TextMap& map = maps_[&seed];
       const StringToken token = FreeValues(seed, map).front();
       const size_t length = kMaxReplyDataBlocks * kReplyChunkBytes + 1;
-      const std::string payload =
-          Replaced(seed.text, token.begin, token.end, "\"" + std::string(length, 'p') + "\"");
+      const std::string payload = Replaced(seed.text, token.begin, token.end, "\"" + std::string(length, 'p') + "\"");
       data = EncodedReplyData(payload);
     }
     return data;
@@ -1330,8 +1408,8 @@ TEST(EdgeMutation, TheDensestListUnderTheByteLimitStaysWithinBounds) {
   const FileListReading reading = ReadFileListText(text, items);
   const double seconds = SecondsSince(started);
   const size_t grownMiB = (PeakWorkingSet() - before) >> 20;
-  printf("%zu bytes of empty entries: %s, %zu items, %.1f s, peak grew by %zu MiB\n", text.size(),
-         ReadingName(reading), items.size(), seconds, grownMiB);
+  printf("%zu bytes of empty entries: %s, %zu items, %.1f s, peak grew by %zu MiB\n", text.size(), ReadingName(reading),
+         items.size(), seconds, grownMiB);
   EXPECT_LT(seconds, 20.0);
   EXPECT_LT(grownMiB, 512u);
 }
@@ -1359,7 +1437,8 @@ TEST(EdgeMutation, AListOfRealSizeIsRead) {
 // The longest numbers the limits let through, in a reply and in a list:
 // read or refused, but soon.
 TEST(EdgeMutation, LongNumbersAreReadInBoundedTime) {
-  const std::string reply = "{\"code\":10004,\"message\":\"x\",\"n\":0." + std::string(kMaxApiReplyBytes - 64, '3') + "}";
+  const std::string reply =
+      "{\"code\":10004,\"message\":\"x\",\"n\":0." + std::string(kMaxApiReplyBytes - 64, '3') + "}";
   ApiEnvelope envelope;
   auto started = std::chrono::steady_clock::now();
   ReadApiEnvelope(reply, envelope);
@@ -1403,8 +1482,9 @@ TEST(EdgeMutation, SeedsReadAsTheTestKnowsThem) {
   ReadReply(Reader::Refusal, EnvelopeSeeds({}).back().text, refusal);
   EXPECT_TRUE(refusal.envelopeRead);
   EXPECT_EQ(refusal.envelope.code, 10004);
-  EXPECT_EQ(refusal.envelope.message, "\xE9\xAA\x8C\xE8\xAF\x81\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF\xE6\x88\x96\xE5\xB7"
-                                      "\xB2\xE5\xA4\xB1\xE6\x95\x88");
+  EXPECT_EQ(refusal.envelope.message,
+            "\xE9\xAA\x8C\xE8\xAF\x81\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF\xE6\x88\x96\xE5\xB7"
+            "\xB2\xE5\xA4\xB1\xE6\x95\x88");
   // The test's own path view refuses what it is meant to.
   for (const PathPiece& piece : kSegments) EXPECT_EQ(StaysInClientFolder(piece.raw), piece.safe) << piece.raw;
   for (const std::string& path : kFixedPaths) EXPECT_FALSE(StaysInClientFolder(path)) << Shown(path);

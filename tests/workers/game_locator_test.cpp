@@ -63,8 +63,7 @@ class CTestDrive {
     // A hidden file, so the scans under test pass it by.
     const std::wstring marker = L"Z:" + HostToWindows(hostFolder_) + L"\\.orvane-drive";
     ok_ = CreateDirectoryTree(L"Z:" + HostToWindows(hostFolder_)) && WriteMarker(marker) &&
-          StartHostCommand(L"Z:\\bin\\ln -sfn " + hostFolder_ + L" " + link_) &&
-          WaitUntilExists(Marker(), true) &&
+          StartHostCommand(L"Z:\\bin\\ln -sfn " + hostFolder_ + L" " + link_) && WaitUntilExists(Marker(), true) &&
           DefineDosDeviceW(0, Device().c_str(), (L"Z:" + HostToWindows(hostFolder_)).c_str());
   }
   ~CTestDrive() {
@@ -130,8 +129,7 @@ std::wstring DesktopShortcut(int csidl) {
 
 bool WriteShortcut(const std::wstring& lnkPath, const std::wstring& target) {
   CComPtrOwner<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              link.ReceiveVoid()))) {
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid()))) {
     return false;
   }
   CComPtrOwner<IPersistFile> file;
@@ -239,7 +237,9 @@ TEST_F(GameLocatorTest, DriveScanOrderAndSkippedFolders) {
        {{&driveK_, L"A\\Wemade\\MirM", false}, {&driveK_, L"B\\Wemade\\MirM", false}},
        driveK_ / L"B\\Wemade\\MirM\\"},
       {"a hidden Wemade is not a candidate",
-       {{&driveK_, L"Wemade\\MirM", false}, {&driveL_, L"Games\\Wemade", true}, {&driveL_, L"Games\\Wemade\\MirM", false}},
+       {{&driveK_, L"Wemade\\MirM", false},
+        {&driveL_, L"Games\\Wemade", true},
+        {&driveL_, L"Games\\Wemade\\MirM", false}},
        driveK_ / L"Wemade\\MirM\\"},
       {"a hidden folder is not searched",
        {{&driveK_, L"Wemade\\MirM", false}, {&driveL_, L"Games", true}, {&driveL_, L"Games\\Wemade\\MirM", false}},

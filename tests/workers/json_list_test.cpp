@@ -25,8 +25,8 @@ TEST(JsonListItems, ArraysAndObjectsReadAlike) {
       {R"([{"title":"b"},{"title":"a"}])", true, "b|a"},
       {"[]", true, ""},
       // Members in the byte order of their names, not numeric and not as written.
-      {R"({"b":{"title":"B"},"10":{"title":"ten"},"a":{"title":"A"},"2":{"title":"two"},"B":{"title":"upper"}})",
-       true, "ten|two|upper|A|B"},
+      {R"({"b":{"title":"B"},"10":{"title":"ten"},"a":{"title":"A"},"2":{"title":"two"},"B":{"title":"upper"}})", true,
+       "ten|two|upper|A|B"},
       {"{}", true, ""},
       {"null", false, ""},
       {"17", false, ""},

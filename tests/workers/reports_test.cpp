@@ -25,7 +25,8 @@ struct Case {
 
 TEST(Reports, EachReportReachesItsMethodWithItsPayload) {
   const Case cases[] = {
-      {"on_version_reply", [] { ReportVersionReply("{\"check_code\":\"5\"}"); }, L"", "{\"check_code\":\"5\"}", 0, 0, true},
+      {"on_version_reply", [] { ReportVersionReply("{\"check_code\":\"5\"}"); }, L"", "{\"check_code\":\"5\"}", 0, 0,
+       true},
       {"on_fatal_error", [] { ReportFatalError(L"配置数据获取失败！"); }, L"配置数据获取失败！", "", 0, 0, true},
       {"on_config_loaded", [] { ReportConfigLoaded(); }, L"", "", 0, 0, false},
       {"on_articles_loaded", [] { ReportArticlesLoaded(); }, L"", "", 0, 0, false},

@@ -31,7 +31,6 @@ const char kDemoPassword[] = "Orvane2024";
 const wchar_t kSignInFailed[] = L"登录错误！请稍后重试";
 const wchar_t kSendFailed[] = L"网络错误，发送失败";
 
-
 void* Request(const std::string& mobile, const std::string& credential) {
   return new SignInRequest{mobile, credential};
 }
@@ -124,8 +123,8 @@ TEST_F(SignInWorkersTest, RefusalsQueueTheServiceMessageAndChangeNothing) {
     const char* method;
     const wchar_t* message;
   } kCases[] = {
-      {"wrong password", &LoginByPasswordWorker, [] { return Request(kDemoMobile, "orvane2024"); },
-       "on_sign_in_failed", L"账号或密码错误"},
+      {"wrong password", &LoginByPasswordWorker, [] { return Request(kDemoMobile, "orvane2024"); }, "on_sign_in_failed",
+       L"账号或密码错误"},
       {"wrong code", &LoginByCodeWorker, [] { return Request(kDemoMobile, "000000"); }, "on_sign_in_failed",
        L"验证码错误或已失效"},
       {"empty password", &LoginByPasswordWorker, [] { return Request(kDemoMobile, ""); }, "on_sign_in_failed",
@@ -175,8 +174,8 @@ TEST_F(SignInWorkersTest, NoAnswerFromEitherHost) {
        "/Speed/User/send", 2},
       {&LoginByCodeWorker, [] { return Request(kDemoMobile, "123456"); }, "on_sign_in_failed", kSignInFailed,
        "/Speed/User/login?", "/Speed/User/login?", 1},
-      {&LoginByPasswordWorker, [] { return Request(kDemoMobile, kDemoPassword); }, "on_sign_in_failed",
-       kSignInFailed, "/Speed/User/zmlogin?", "/Speed/User/zmlogin?", 1},
+      {&LoginByPasswordWorker, [] { return Request(kDemoMobile, kDemoPassword); }, "on_sign_in_failed", kSignInFailed,
+       "/Speed/User/zmlogin?", "/Speed/User/zmlogin?", 1},
   };
   Json::Value status(Json::objectValue);
   status["status"] = 502;
@@ -221,14 +220,12 @@ TEST_F(SignInWorkersTest, SignInRepliesTable) {
       {"text user_id", Mode("data", R"({"user_id":"u-77"})"), "u-77", L"", false},
       {"short data in clear", Envelope("data", R"({"user_id":42})"), "42", L"", false},
       {"refused without message", Mode("raw", R"({"code":10005})"), nullptr, kSignInFailed, true},
-      {"refused with a blank message", Mode("raw", R"({"code":10005,"message":" \t\r\n"})"), nullptr,
-       kSignInFailed, true},
-      {"refused with a null message", Mode("raw", R"({"code":10005,"message":null})"), nullptr, kSignInFailed,
+      {"refused with a blank message", Mode("raw", R"({"code":10005,"message":" \t\r\n"})"), nullptr, kSignInFailed,
        true},
-      {"refused with a number as message", Mode("raw", R"({"code":10005,"message":12})"), nullptr, kSignInFailed,
-       true},
-      {"refused with a padded message", Mode("raw", R"({"code":10005,"message":" \u5bc6\u7801 "})"), nullptr,
-       L" 密码 ", false},
+      {"refused with a null message", Mode("raw", R"({"code":10005,"message":null})"), nullptr, kSignInFailed, true},
+      {"refused with a number as message", Mode("raw", R"({"code":10005,"message":12})"), nullptr, kSignInFailed, true},
+      {"refused with a padded message", Mode("raw", R"({"code":10005,"message":" \u5bc6\u7801 "})"), nullptr, L" 密码 ",
+       false},
       {"empty envelope", Mode("raw", "{}"), nullptr, kSignInFailed, true},
       {"code true", Envelope("code", true), nullptr, kSignInFailed, true},
       {"code true with a message", Mode("raw", R"({"code":true,"message":"x"})"), nullptr, kSignInFailed, true},
@@ -251,8 +248,7 @@ TEST_F(SignInWorkersTest, SignInRepliesTable) {
       {"user_id empty", Mode("data", R"({"user_id":""})"), nullptr, kSignInFailed, true},
       {"user_id null", Mode("data", R"({"user_id":null})"), nullptr, kSignInFailed, true},
       {"user_id an object", Mode("data", R"({"user_id":{"id":1}})"), nullptr, kSignInFailed, true},
-      {"user_id with a line break", Mode("data", "{\"user_id\":\"7\\r\\nVersion: 9\"}"), nullptr, kSignInFailed,
-       true},
+      {"user_id with a line break", Mode("data", "{\"user_id\":\"7\\r\\nVersion: 9\"}"), nullptr, kSignInFailed, true},
       {"user_id with a semicolon", Mode("data", R"({"user_id":"7;8"})"), nullptr, kSignInFailed, true},
   };
   for (const auto& reply : kReplies) {
@@ -287,10 +283,8 @@ TEST_F(SignInWorkersTest, SmsRepliesTable) {
       {"empty envelope", Mode("raw", "{}"), "on_code_failed", kSendFailed},
       {"code true", Envelope("code", true), "on_code_failed", kSendFailed},
       {"code null", Envelope("code", Json::Value()), "on_code_failed", kSendFailed},
-      {"refused with a blank message", Mode("raw", R"({"code":10003,"message":"  "})"), "on_code_failed",
-       kSendFailed},
-      {"refused with a message", Mode("raw", R"({"code":10003,"message":"\u9891\u7e41"})"), "on_code_failed",
-       L"频繁"},
+      {"refused with a blank message", Mode("raw", R"({"code":10003,"message":"  "})"), "on_code_failed", kSendFailed},
+      {"refused with a message", Mode("raw", R"({"code":10003,"message":"\u9891\u7e41"})"), "on_code_failed", L"频繁"},
       {"data not JSON", Mode("data", "not json"), "on_code_sent", nullptr},
       {"not JSON", Mode("raw", "<html></html>"), "on_code_failed", kSendFailed},
       {"root a number", Mode("raw", "10001"), "on_code_failed", kSendFailed},

@@ -24,7 +24,6 @@ const wchar_t kVersionFailed[] = L"检查更新失败，请下载最新版本！
 const wchar_t kConfigFailed[] = L"配置数据获取失败！";
 const wchar_t kArticlesFailed[] = L"文章数据获取失败！";
 
-
 Json::Value Parsed(const std::string& text) {
   Json::Value value;
   EXPECT_TRUE(ParseJsonText(text, value)) << text;
@@ -59,8 +58,8 @@ TEST_F(StartupWorkersTest, VersionCheckHandsTheDecodedDataToTheWindow) {
 // The window makes the update decision from this text, so it must arrive
 // exactly as the service encoded it, whatever "check_code" holds.
 TEST_F(StartupWorkersTest, VersionDataArrivesUnchanged) {
-  for (const char* payload : {R"({"check_code":"10","file_url":"http://h/new.exe"})", R"({"check_code":"abc"})",
-                              R"({"check_code":""})"}) {
+  for (const char* payload :
+       {R"({"check_code":"10","file_url":"http://h/new.exe"})", R"({"check_code":"abc"})", R"({"check_code":""})"}) {
     SCOPED_TRACE(payload);
     ASSERT_TRUE(demo_.Reset());
     AddFault(Mode("data", payload));
@@ -186,8 +185,7 @@ TEST_F(StartupWorkersTest, MalformedRepliesTakeTheFailurePath) {
   } kWorkers[] = {
       {"version", &CheckVersionWorker, &MalformedReply::versionFails, "on_version_reply", "on_fatal_error",
        kVersionFailed},
-      {"config", &GetConfigWorker, &MalformedReply::configFails, "on_config_loaded", "on_fatal_error",
-       kConfigFailed},
+      {"config", &GetConfigWorker, &MalformedReply::configFails, "on_config_loaded", "on_fatal_error", kConfigFailed},
       {"articles", &GetArticlesWorker, &MalformedReply::articlesFails, "on_articles_loaded", "on_articles_failed",
        kArticlesFailed},
   };

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(VersionCheck, ComparesTheCheckCodeAsANumber) {
-  struct Case { const char* data; bool offered; };
+  struct Case {
+    const char* data;
+    bool offered;
+  };
   const Case cases[] = {
       {R"({"check_code":"4"})", false},
       {R"({"check_code":"5"})", true},
