@@ -10,7 +10,7 @@ packages=(
   libz-mingw-w64-dev libstb-dev googletest
   cmake ninja-build make perl python3 python3-pil dpkg-dev
   nginx-light openssl xdotool imagemagick aria2 hyperfine curl icoutils zip gnuplot-nox
-  osslsigncode
+  osslsigncode clang-format
 )
 # The emulator that runs the 32-bit program on machines that execute no
 # 32-bit x86 code. Under Debian 12's own qemu 7.2 a new Wine thread died

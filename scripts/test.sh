@@ -90,6 +90,9 @@ if [ "$path" = 64 ]; then i686_build=$other_build release_emulated=1; fi
 ORVANE_RELEASE_EMULATED=$release_emulated bash "$repo/tests/release/release-check.sh" "$i686_build" "$build/demo" ||
   suite=1
 
+# Every C++ file laid out as .clang-format says.
+bash "$repo/scripts/format-check.sh" || suite=1
+
 # The full run also proves the README's deployment command.
 bash "$repo/scripts/deployment-build-check.sh" "$repo/build-deployment" || suite=1
 
