@@ -1452,7 +1452,9 @@ TEST(EdgeMutation, LongNumbersAreReadInBoundedTime) {
          reply.size(), replySeconds, ReadingName(reading), listSeconds);
   EXPECT_LT(replySeconds, kMutantLimitMs / 1000);
   EXPECT_LT(listSeconds, kMutantLimitMs / 1000);
-  if (reading == FileListReading::Read) EXPECT_EQ(items.at(0).file, "a.pak");
+  if (reading == FileListReading::Read) {
+    EXPECT_EQ(items.at(0).file, "a.pak");
+  }
 }
 
 // The seeds themselves must read as the test says, or nothing the
