@@ -9,11 +9,10 @@ import sys
 import unittest
 
 from orvane_e2e import ARTIFACTS, ProgramTestCase, wait_until, windows_of_size
-from person import (FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, check_client, file_list, game_root, install_game,
-                    sign_in_by_sms, usage_reports)
+from person import (DEMO_MOBILE, FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, check_client, file_list, game_root,
+                    install_game, sign_in_by_sms, usage_reports)
 from ui_texts import ACCOUNT_HINT, CLOSE_QUESTION, FINISHED, OK, START_DOWNLOAD, VERSION_LABEL
 
-MOBILE = "13800138000"
 SHOTS = os.path.join(ARTIFACTS, "demo")
 
 
@@ -37,8 +36,8 @@ class DemoWalk(ProgramTestCase):
         program.wait_text(ACCOUNT_HINT, 60)
         step("sign-in page")
         self.shot(program, "2-sign-in", window)
-        sign_in_by_sms(program, window, self.demo, MOBILE)
-        step("signed in as %s with the SMS code from the demo service" % MOBILE)
+        sign_in_by_sms(program, window, self.demo, DEMO_MOBILE)
+        step("signed in as %s with the SMS code from the demo service" % DEMO_MOBILE)
         self.shot(program, "3-main", window)
 
         step("download started")

@@ -8,8 +8,8 @@ import os
 import shutil
 import urllib.request
 
-from orvane_e2e import BUILD_DIR, wait_until
-from ui_texts import ACCOUNT_HINT, CODE_HINT, COUNTDOWN, SEND_CODE, START_DOWNLOAD
+from orvane_e2e import BUILD_DIR, SETTINGS_KEY, wait_until
+from ui_texts import ACCOUNT_HINT, CLOSE_QUESTION, CODE_HINT, COUNTDOWN, OK, SEND_CODE, START_DOWNLOAD
 
 # Where the launcher registration points: the game root is the folder above
 # the launcher's own folder.
@@ -22,8 +22,13 @@ REPORT_PATH = "/Speed/Server/Report"
 # which on a loaded 2-core machine has taken over 30 s.
 FIRST_WINDOW_TIMEOUT = 120
 
+# The demo service's account, and the session id it accepts as signed in.
+DEMO_MOBILE = "13800138000"
+DEMO_SESSION = "100001"
+
 # Client coordinates of the main page's title-bar buttons.
 MENU_BUTTON = (291, 33)
+MAIN_CLOSE = (364, 33)
 MENU_SIZE = (110, 185)
 
 # ShellExecute of an http(s) URL under Wine reads HKEY_CLASSES_ROOT, which is
@@ -130,6 +135,25 @@ def sign_in_by_sms(program, window, demo, mobile):
     program.type_text(code, window)
     program.key("Return", window)
     program.wait_text(START_DOWNLOAD, 30)
+
+
+def start_signed_in(case):
+    """Starts the program of a ProgramTestCase as a user who signed in
+    before; returns it and its main window once the main page is drawn."""
+    case.wine.reg_add(SETTINGS_KEY, "account", DEMO_MOBILE)
+    case.wine.reg_add(SETTINGS_KEY, "token2", DEMO_SESSION)
+    program = case.start_program()
+    window = program.main_window(FIRST_WINDOW_TIMEOUT)
+    program.wait_text(START_DOWNLOAD, 30)
+    return program, window
+
+
+def close_main_page(case, program, window):
+    """Closes the main page by its button and confirms; the program must
+    end cleanly."""
+    program.click(*MAIN_CLOSE, window)
+    program.answer_box(CLOSE_QUESTION, OK)
+    case.assertEqual(program.wait_exit(), 0)
 
 
 def _sms_code(demo, mobile):

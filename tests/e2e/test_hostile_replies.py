@@ -12,16 +12,15 @@ import time
 import unittest
 import urllib.parse
 
-from orvane_e2e import (BOX_SIZE, SETTINGS_KEY, ProgramTestCase, end_processes, program_processes, wait_until,
+from orvane_e2e import (BOX_SIZE, ProgramTestCase, end_processes, program_processes, wait_until,
                         windows_of_size)
-from person import FIRST_WINDOW_TIMEOUT, check_client, install_game
-from ui_texts import (ACCOUNT_HINT, CLOSE_QUESTION, CONFIG_FAILED, FILE_FAILED, FINISHED, LIST_FAILED, OK,
+from person import FIRST_WINDOW_TIMEOUT, check_client, close_main_page, install_game, start_signed_in
+from ui_texts import (ACCOUNT_HINT, CONFIG_FAILED, FILE_FAILED, FINISHED, LIST_FAILED, OK,
                       START_DOWNLOAD, UNDERSTOOD, VERSION_FAILED)
 
 VERSION = "/Speed/Config/checkVersion"
 CONFIG = "/Speed/Config/getConfig"
 ARTICLES = "/Speed/Config/getArticles"
-MAIN_CLOSE = (364, 33)
 # What the reply limits must allow, measured from the request's arrival.
 FAILURE_WITHIN_S = 30
 
@@ -63,19 +62,6 @@ class HostileRepliesTest(ProgramTestCase):
         super().setUp()
         install_game(self.wine)
 
-    def start_signed_in(self):
-        self.wine.reg_add(SETTINGS_KEY, "account", "13800138000")
-        self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
-        program = self.start_program()
-        window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text(START_DOWNLOAD, 30)
-        return program, window
-
-    def close_main_page(self, program, window):
-        program.click(*MAIN_CLOSE, window)
-        program.answer_box(CLOSE_QUESTION, OK)
-        self.assertEqual(program.wait_exit(), 0)
-
     def run_to_the_end(self, program, window, button):
         """Starts a download run with the button and answers its end's box;
         whether a file failed on the way."""
@@ -102,7 +88,7 @@ class HostileRepliesTest(ProgramTestCase):
         usable = json.dumps({"title": "正常文章", "url": page}, ensure_ascii=False)
         buried = json.dumps({"title": "深处的文章", "url": page}, ensure_ascii=False)
         self.demo.set(articles="[%s,%s%s%s]" % (usable, "[" * 2000, buried, "]" * 2000))
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         wait_until("the article list to be answered", lambda: self.answered(ARTICLES), 30)
         # A round trip to the window thread, well after the reply came.
         report = self.wine.window_report()
@@ -111,7 +97,7 @@ class HostileRepliesTest(ProgramTestCase):
         self.assertTrue(program.running(), "the program ended after the article list came")
         # The close click is input, which the window thread takes only after
         # what the article worker posted before it.
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
         drawn = {text for text, _ in program.drawn_texts()}
         self.assertNotIn("正常文章", drawn)
         self.assertNotIn("深处的文章", drawn)
@@ -164,7 +150,7 @@ class HostileRepliesTest(ProgramTestCase):
 
     def test_a_list_that_cannot_be_read_fails_the_list_and_the_button_works_again(self):
         good = publish(self.demo, ordinary_files(3))
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         button = program.wait_text(START_DOWNLOAD)
         cases = [
             ("an HTML error page served with status 200",
@@ -201,7 +187,7 @@ class HostileRepliesTest(ProgramTestCase):
         entries = publish(self.demo, ordinary_files(3))
         self.assertFalse(self.run_to_the_end(program, window, button), "a file failed")
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_names_that_need_encoding_arrive_and_do_not_spoil_the_files_after_them(self):
         # The spaced name comes first, so its worker has ordinary files after it.
@@ -218,13 +204,13 @@ class HostileRepliesTest(ProgramTestCase):
         for decoy in ("client/Data/A.bin", "client/Data/x"):
             self.demo.put_file(decoy, b"decoy")
         entries = publish(self.demo, files)
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         failed = self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD))
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
         self.assertFalse(failed, "a file failed")
         expected = sorted("/client/" + urllib.parse.quote(name) for name in files)
         self.assertEqual(sorted(requested_uris(self.demo, "/client/")), expected)
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_a_transfer_cut_short_fails_only_its_own_file(self):
         # Files from the server's root, so the list can name a download that
@@ -236,7 +222,7 @@ class HostileRepliesTest(ProgramTestCase):
         entries = [{"file": "cut\\first.bin", "md5": "0" * 32}]
         entries += [dict(e, file="client\\" + e["file"]) for e in publish(self.demo, ordinary_files(16))]
         self.demo.put_file("filelist.json", json.dumps(entries).encode())
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         self.assertTrue(self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD)),
                         "the cut file did not fail")
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], ["cut\\first.bin"])
@@ -252,7 +238,7 @@ class HostileRepliesTest(ProgramTestCase):
         entries[1:1] = [dict(entries[0]), dict(entries[0], file="Data/twice.bin"),
                         dict(entries[0], file="DATA\\TWICE.BIN")]
         self.demo.put_file("filelist.json", json.dumps(entries).encode())
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         failed = self.run_to_the_end(program, window, program.wait_text(START_DOWNLOAD))
         # Once fetched, the later entries find it current.
         twice = [uri for uri in requested_uris(self.demo, "/client/") if uri.lower() == "/client/data/twice.bin"]
@@ -260,7 +246,7 @@ class HostileRepliesTest(ProgramTestCase):
         self.assertFalse(failed, "a file failed")
         # Looked up here in the case it was stored in.
         self.assertEqual([f for f, ok in check_client(self.wine, entries[:3] + entries[4:]) if not ok], [])
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
 
 if __name__ == "__main__":

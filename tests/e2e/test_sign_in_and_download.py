@@ -10,16 +10,15 @@ import unittest
 import urllib.parse
 
 from orvane_e2e import ARTIFACTS, SETTINGS_KEY, TIME_SCALE, ProgramTestCase, run, wait_until, window_geometry, windows_of_size
-from person import (FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, UrlRecorder, check_client, client_downloads, game_root,
-                    install_game, remove_game, sign_in_by_sms, usage_reports)
+from person import (DEMO_MOBILE, FIRST_WINDOW_TIMEOUT, GAME_KEY, MENU_BUTTON, MENU_SIZE, UrlRecorder, check_client,
+                    client_downloads, close_main_page, game_root, install_game, remove_game, sign_in_by_sms,
+                    start_signed_in, usage_reports)
 from ui_texts import (ACCOUNT_HINT, CLOSE_QUESTION, CODE_HINT, DOWNLOADING, FILE_FAILED, FIND_LAUNCHER, FINISHED,
                       GAME_TITLE, NO_LAUNCHER, OFFICIAL_SITE, OK, SIGN_OUT, START_DOWNLOAD)
 
 NEW_MOBILE = "13912345678"
-DEMO_MOBILE = "13800138000"
 # The tip line of the sign-in page, in client coordinates.
 TIP_AREA = (0, 430, 390, 470)
-MAIN_CLOSE = (364, 33)
 
 
 def client_files():
@@ -60,19 +59,6 @@ class SignInAndDownloadTest(ProgramTestCase):
         self.addCleanup(self.recorder.restore)
         install_game(self.wine)
 
-    def start_signed_in(self):
-        self.wine.reg_add(SETTINGS_KEY, "account", DEMO_MOBILE)
-        self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
-        program = self.start_program()
-        window = program.main_window(FIRST_WINDOW_TIMEOUT)
-        program.wait_text(START_DOWNLOAD, 30)
-        return program, window
-
-    def close_main_page(self, program, window):
-        program.click(*MAIN_CLOSE, window)
-        program.answer_box(CLOSE_QUESTION, OK)
-        self.assertEqual(program.wait_exit(), 0)
-
     def test_first_start_signs_in_by_sms_downloads_and_restarts_on_the_main_page(self):
         entries = publish_client(self.demo, client_files())
         program = self.start_program()
@@ -101,7 +87,7 @@ class SignInAndDownloadTest(ProgramTestCase):
         reports = usage_reports(self.demo)
         self.assertEqual(len(reports), 1)
         self.assertIn("code=100000", reports[0]["body"])
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
         files_before = client_downloads(self.demo)
         program = self.start_program()
@@ -113,7 +99,7 @@ class SignInAndDownloadTest(ProgramTestCase):
         self.assertEqual([f for f, ok in check_client(self.wine, entries) if not ok], [])
         self.assertEqual(len(usage_reports(self.demo)), 2)
         self.assertEqual(client_downloads(self.demo), files_before)
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_a_wrong_code_shows_the_services_message_in_red_for_about_seven_seconds(self):
         program = self.start_program()
@@ -135,17 +121,17 @@ class SignInAndDownloadTest(ProgramTestCase):
 
     def test_no_game_installed_is_reported_and_the_button_works_again(self):
         remove_game(self.wine)
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         for attempt in range(2):
             program.click_text(START_DOWNLOAD, window)
             program.answer_box(NO_LAUNCHER, OK, 120)
         program.wait_text(FIND_LAUNCHER)
         self.assertIsNone(self.wine.reg_query(GAME_KEY, "PATH"))
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_files_missing_on_the_server_are_reported_once_and_the_run_completes(self):
         entries = publish_client(self.demo, client_files(), missing=["Data\\gone1.bin", "Data\\gone2.bin"])
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         program.click_text(START_DOWNLOAD, window)
         program.answer_box(FILE_FAILED, OK, 120)
         seen = len(program.drawn_texts())
@@ -154,21 +140,21 @@ class SignInAndDownloadTest(ProgramTestCase):
         self.assertNotIn(FILE_FAILED, later, "the failure was reported more than once")
         bad = [f for f, ok in check_client(self.wine, entries) if not ok]
         self.assertEqual(sorted(bad), ["Data\\gone1.bin", "Data\\gone2.bin"])
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_articles_open_in_the_browser_and_one_without_a_link_is_disabled(self):
         page = self.demo.files_url + "web/article-1.html"
         self.demo.set(articles=[{"title": "新版本说明", "url": page}, {"title": "敬请期待", "url": ""}])
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         program.wait_text("新版本说明", 30)
         program.click_text("敬请期待", window)
         program.click_text("新版本说明", window)
         self.recorder.wait_url(page)
         self.assertEqual(self.recorder.urls(), [page])
-        self.close_main_page(program, window)
+        close_main_page(self, program, window)
 
     def test_account_menu_place_entries_sign_out_and_click_outside(self):
-        program, window = self.start_signed_in()
+        program, window = start_signed_in(self)
         main_x, main_y, _, _ = window_geometry(window)
 
         def open_menu():

@@ -7,6 +7,7 @@ import time
 import unittest
 
 from orvane_e2e import BOX_SIZE, MAIN_SIZE, SETTINGS_KEY, ProgramTestCase, wait_until, windows_of_size
+from person import DEMO_SESSION
 from ui_texts import ACCOUNT_HINT, CANCEL, CLOSE_QUESTION, START_DOWNLOAD
 
 HOLDER = os.environ["ORVANE_HOLD_SEMAPHORE"]
@@ -21,7 +22,7 @@ class SingleInstanceTest(ProgramTestCase):
         self.assertEqual(self.wine.log_lines(), lines)
 
     def test_second_start_restores_a_minimised_window(self):
-        self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
+        self.wine.reg_add(SETTINGS_KEY, "token2", DEMO_SESSION)
         first = self.start_program()
         window = first.main_window()
         first.wait_text(START_DOWNLOAD)

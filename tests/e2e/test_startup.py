@@ -4,6 +4,7 @@ import os
 import unittest
 
 from orvane_e2e import PROGRAM, PROGRAM_OPEN, SETTINGS_KEY, ProgramTestCase, run, wait_until
+from person import DEMO_MOBILE, DEMO_SESSION
 from ui_texts import (ACCOUNT_HINT, CHECKING_VERSION, CODE_HINT, CONFIG_FAILED, FAVORITES_REFUSED, LOG_VERSION, OK,
                       SIGNING_IN, START_DOWNLOAD, UNDERSTOOD, VERSION_FAILED, VERSION_LABEL)
 
@@ -44,16 +45,16 @@ class StartupTest(ProgramTestCase):
         self.assertEqual(lines[0][-len(LOG_VERSION + "4"):], LOG_VERSION + "4")
 
     def test_saved_sign_in_goes_to_the_main_page(self):
-        self.wine.reg_add(SETTINGS_KEY, "token2", "100001")
+        self.wine.reg_add(SETTINGS_KEY, "token2", DEMO_SESSION)
         program = self.start_program()
         program.main_window()
         program.wait_text(START_DOWNLOAD, 30)
         self.assertFalse(program.has_drawn(ACCOUNT_HINT))
         self.assertEqual(self.demo.api_paths()[:2], [VERSION, CONFIG])
-        self.assertEqual(self.wine.reg_query(SETTINGS_KEY, "token2"), "100001")
+        self.assertEqual(self.wine.reg_query(SETTINGS_KEY, "token2"), DEMO_SESSION)
 
     def test_saved_account_fills_the_sign_in_page(self):
-        self.wine.reg_add(SETTINGS_KEY, "account", "13800138000")
+        self.wine.reg_add(SETTINGS_KEY, "account", DEMO_MOBILE)
         program = self.start_program()
         program.main_window()
         program.wait_text(CODE_HINT, 30)
