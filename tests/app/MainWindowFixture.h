@@ -10,6 +10,7 @@
 
 #include "app/MainWnd.h"
 #include "app/MsgBoxWnd.h"
+#include "tests/app/ModalTimeLimit.h"
 #include "tests/common/ShortDelays.h"
 #include "tests/ui/SkinTestFiles.h"
 #include "tests/ui/TestSkinWindow.h"
@@ -65,4 +66,5 @@ class MainWindowFixture : public testing::Test {
   Bytes archive_;
   CMainWnd window_;
   UINT_PTR timer_ = 0;
+  ModalTimeLimit modal_limit_;
 };

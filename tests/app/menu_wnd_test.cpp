@@ -14,6 +14,7 @@
 #include "app/MainWnd.h"
 #include "app/MenuWnd.h"
 #include "support/Registry.h"
+#include "tests/app/ModalTimeLimit.h"
 #include "tests/app/OwnerWindow.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/ui/SkinTestFiles.h"
@@ -74,6 +75,7 @@ class MenuWndTest : public ::testing::Test {
 
   Bytes archive_;
   OwnerWindow owner_;
+  ModalTimeLimit modal_limit_;
   CMainWnd main_;  // its queue receives the menu's calls
   std::wstring savedAccount_;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/MsgBoxWnd.h"
+#include "tests/app/ModalTimeLimit.h"
 #include "tests/app/OwnerWindow.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/ui/SkinTestFiles.h"
@@ -51,6 +52,7 @@ class MsgBoxTest : public ::testing::Test {
 
   Bytes archive_;
   OwnerWindow owner_;
+  ModalTimeLimit modal_limit_;
 };
 
 TEST_F(MsgBoxTest, KindsChooseTheButtonsAndTheirTexts) {
