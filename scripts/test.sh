@@ -44,8 +44,22 @@ time_scale=${time_scale:-1}
 # The emulator's handler, where an earlier run registered it, is set aside
 # while the suite runs: nothing there is 32-bit, and Wine's set-up of a new
 # prefix would otherwise start its 32-bit part under emulation.
+# However the run ends, a handler set aside is put back, and the demo
+# service, once started, is stopped.
 handler=/proc/sys/fs/binfmt_misc/qemu-i386
-if [ "$path" = 64 ] && [ "$native32" = no ] && [ -f "$handler" ]; then echo 0 > "$handler"; fi
+handler_set_aside=0 demo_started=0
+on_exit() {
+  if [ "$demo_started" = 1 ]; then "$repo/scripts/demo-service.sh" stop "$build/demo" || true; fi
+  if [ "$handler_set_aside" = 1 ] && [ -f "$handler" ]; then echo 1 > "$handler"; fi
+}
+trap on_exit EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+if [ "$path" = 64 ] && [ "$native32" = no ] && [ -f "$handler" ] && head -n 1 "$handler" | grep -qx enabled; then
+  handler_set_aside=1
+  echo 0 > "$handler"
+fi
 
 # The suite's folder: ORVANE_BUILD_DIR if set.
 . "$repo/scripts/build-dir.sh"
@@ -57,8 +71,8 @@ trust_settings=$(bash "$repo/scripts/demo-trust.sh" "$build/demo")
 mapfile -t trust <<<"$trust_settings"
 ORVANE_ARCH=$suite_arch bash "$repo/scripts/build.sh" -DORVANE_TEST_TIME_SCALE="$time_scale" "${trust[@]}"
 
+demo_started=1
 "$repo/scripts/demo-service.sh" start "$build/demo"
-trap '"$repo/scripts/demo-service.sh" stop "$build/demo" || true' EXIT
 ORVANE_DEMO_STATE_DIR="$build/demo" python3 -m unittest discover -s "$repo/tools/demo" -p 'test_*.py'
 
 suite=0
