@@ -4,7 +4,7 @@
 # Wine's start of an empty program of the same build (download_bench with no
 # arguments), measured alternately in one run. Prints figures; no pass/fail.
 #
-#   xvfb-run -a -s "-screen 0 1280x1024x24" bash bench/startup_bench.sh [BUILD_DIR] [RUNS]
+#   bash scripts/test-display.sh bash bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 . "$repo/bench/bench-build.sh" "${1:-}"

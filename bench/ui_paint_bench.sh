@@ -14,5 +14,5 @@ if ! build_log=$(cmake --build "$build" --target ui_paint_leak_test 2>&1); then
   exit 1
 fi
 export ORVANE_SOURCE_DIR="$repo" ORVANE_BUILD_DIR="$build"
-xvfb-run -a "$build/wine-run" "$build/tests/ui_paint_leak_test.exe" 2>&1 |
+bash "$repo/scripts/test-display.sh" "$build/wine-run" "$build/tests/ui_paint_leak_test.exe" 2>&1 |
   grep -E 'ms|KiB|GDI objects|FAILED|PASSED'

@@ -76,6 +76,9 @@ demo_started=1
 ORVANE_DEMO_STATE_DIR="$build/demo" python3 -m unittest discover -s "$repo/tools/demo" -p 'test_*.py'
 
 suite=0
+# The unit tests drive the pointer and the focus themselves on a bare
+# display; the end-to-end harness starts its own display with a window
+# manager (scripts/window-manager.sh), as a user's desktop has.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$repo/scripts/ctest-under-wine.sh" "$build" "$@" || suite=$?
 if [ $# -gt 0 ]; then
   say "$describe; chosen tests $([ $suite = 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"

@@ -108,6 +108,12 @@ class Display:
             if self._answers(display, timeout):
                 self.previous = os.environ.get("DISPLAY")
                 os.environ["DISPLAY"] = display
+                # A user's desktop has a window manager; it ends with the display.
+                try:
+                    run(["bash", os.path.join(SOURCE_DIR, "scripts", "window-manager.sh")], timeout=timeout + 10)
+                except BaseException:
+                    self.stop()
+                    raise
                 return
             self.stop()
         raise AssertionError("gave up after 20 display numbers from :%d waiting for Xvfb to start" % first)
