@@ -3,8 +3,8 @@
 // modal loops on its thread: one that never closes fails the test within
 // the limit and is closed, so the test goes on, instead of the whole test
 // program waiting out its CTest time-out without saying which loop hung.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cwchar>
 
