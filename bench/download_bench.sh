@@ -26,16 +26,10 @@
 # do not run the workers tests at the same time.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-. "$repo/bench/bench-build.sh" "${1:-}"
-port=${ORVANE_BENCH_PORT:-18291}
-rounds=${ORVANE_BENCH_ROUNDS:-3}
+. "$repo/bench/bench-lib.sh" download_bench "${1:-}"
 read -r -a scenarios <<<"${ORVANE_BENCH_SCENARIOS:-a b c}"
-out_dir=${ORVANE_BENCH_OUT:-$build/bench-results}
 
-if ! build_log=$(cmake --build "$build" --target download_bench 2>&1); then
-  echo "$build_log" >&2
-  exit 1
-fi
+bench_build download_bench
 driver="$build/bench/download_bench.exe"
 # curl's tool, built with the dependencies from the same libcurl source.
 deps=$(sed -n 's/^ORVANE_DEPS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -44,25 +38,10 @@ if [ ! -f "$curl_exe" ]; then
   echo "download_bench: no $curl_exe: rebuild the dependencies (scripts/build.sh)" >&2
   exit 1
 fi
-for tool in aria2c curl md5sum nginx python3 gnuplot /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "download_bench: $tool is missing" >&2; exit 1; }
-done
-if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  echo "download_bench: port $port is taken (set ORVANE_BENCH_PORT)" >&2
-  exit 1
-fi
+bench_require aria2c curl md5sum nginx python3 gnuplot /usr/bin/time
+bench_port_free "$port"
 
-work=$(mktemp -d /tmp/orvane-download-bench.XXXXXX)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ] && kill -0 "$nginx_pid" 2>/dev/null; then
-    kill -QUIT "$nginx_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$nginx_pid" 2>/dev/null || break; sleep 0.1; done
-  fi
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work_folder /tmp/orvane-download-bench.XXXXXX
 
 echo "generating the client under $work ..." >&2
 python3 - "$work" "http://127.0.0.1:$port" <<'PY'
@@ -118,72 +97,12 @@ with open(os.path.join(work, "fetched-bytes.txt"), "w") as out:
 print("%d files, %.1f MiB" % (len(files), sum(s for _, s in files) / 1048576.0), file=sys.stderr)
 PY
 
-user_directive=""
-[ "$(id -u)" = 0 ] && user_directive="user root;"
-mkdir -p "$work/nginx"
-cat >"$work/nginx/nginx.conf" <<EOF
-$user_directive
-worker_processes 2;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  default_type application/octet-stream;
-  types { application/json json; }
-  server {
-    listen 127.0.0.1:$port;
-    root $work/server;
-  }
-}
-EOF
-nginx -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log"
-nginx_pid=$(cat "$work/nginx/nginx.pid")
+start_file_server "$port" "$work/server"
 
 # Every client copy starts from the same state per scenario.
 mkdir -p "$work/game/client" "$work/aria2" "$work/curl" "$work/curlwine"
-windows_path() { local p="Z:${1//\//\\}"; echo "$p"; }
 game_windows=$(windows_path "$work/game")
 base="http://127.0.0.1:$port"
-
-# CPU seconds (user + system) of every wineserver: the driver's window
-# messages are partly paid for there.
-wineserver_cpu() {
-  local total=0 pid ticks
-  for pid in $(pgrep wineserver || true); do
-    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
-    total=$((total + ticks))
-  done
-  awk -v t="$total" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
-}
-
-# Runs a command under /usr/bin/time and prints "wall cpu peak_kib".
-measure() {
-  local out="$work/time.out" rc=0
-  /usr/bin/time -o "$out" -f "%e %U %S %M" "$@" >"$work/last.stdout" 2>"$work/last.stderr" || rc=$?
-  if [ "$rc" != 0 ]; then
-    echo "download_bench: '$*' failed ($rc):" >&2
-    tail -n 5 "$work/last.stderr" >&2
-    cat "$work/last.stdout" >&2
-    exit 1
-  fi
-  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$out"
-}
-
-# A Windows program under Wine, measured, with the Wine server's CPU time
-# of the run kept in $work/round.server.
-measure_wine() {
-  local before after
-  before=$(wineserver_cpu)
-  measure "$build/wine-run" "$@" >"$work/wine.measure"
-  after=$(wineserver_cpu)
-  # A wineserver that ended and restarted during the run leaves no figure.
-  awk -v a="$after" -v b="$before" 'BEGIN { if (a >= b) printf "%.2f\n", a - b; else print "n/a" }' \
-    >"$work/round.server"
-  cat "$work/wine.measure"
-}
 
 # Puts one tool's copy of the client into the state of the current scenario.
 prepare() {
@@ -210,39 +129,6 @@ PY
   sync
 }
 
-# Runs a tool for every round on a freshly prepared copy in dir and keeps
-# each round's "wall cpu peak [server cpu] [driver figures]" as a line of
-# $work/rounds/KEY.
-rounds_of() {
-  local key="$1" dir="$2" line
-  shift 2
-  : >"$work/rounds/$key"
-  for _ in $(seq "$rounds"); do
-    prepare "$dir"
-    rm -f "$work/round.server" "$work/round.inside"
-    line=$("$@") || exit 1
-    [ -f "$work/round.server" ] && line="$line $(cat "$work/round.server")"
-    [ -f "$work/round.inside" ] && line="$line $(cat "$work/round.inside")"
-    echo "$line" >>"$work/rounds/$key"
-  done
-}
-
-# Field N of the round with the median wall time (the lower middle of an
-# even count).
-median_field() {
-  sort -n -k1,1 "$work/rounds/$1" | awk -v n="$2" '{ v[NR] = $n } END { print v[int((NR + 1) / 2)] }'
-}
-# "min max" of field N over the rounds.
-spread_of() {
-  awk -v n="$2" 'NR == 1 || $n < lo { lo = $n } NR == 1 || $n > hi { hi = $n } END { print lo, hi }' \
-    "$work/rounds/$1"
-}
-
-run_driver() {
-  measure_wine "$driver" "$game_windows" "$base/" "${list_name:-filelist.json}" "$base/client/"
-  # files failures reports run last workers: the work phase is last - workers.
-  tr -d '\r' <"$work/last.stdout" >"$work/round.inside"
-}
 # -V with each file's md5: an existing file is checked and kept when it
 # matches, fetched again when not; missing files are fetched and checked.
 run_aria2() {
@@ -272,32 +158,20 @@ run_curl_wine() {
   measure_wine "$curl_exe" -s --fail --parallel --parallel-max 4 --create-dirs \
     -K "$(windows_path "$(curl_config "$work/curl-wine.txt")")"
 }
-run_md5sum() {
-  (cd "$work/game/client" && measure md5sum --quiet -c "$work/md5.txt")
-}
 
-# One Wine server for the whole run: one that ended while a scenario's copy
-# was being prepared (more than its few seconds of persistence) would make
-# the next Windows tool pay a cold start of about a second, Wine's own
-# background processes included, which no native tool pays.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-wineserver -p </dev/null >/dev/null 2>&1
-# Wine's own start and end, paid by every driver run.
-measure "$build/wine-run" "$driver" >/dev/null
-wine_start=$(measure "$build/wine-run" "$driver")
+keep_wine_server
+wine_start=$(wine_start_figures)
 
 read -r bytes_a bytes_b bytes_c <"$work/fetched-bytes.txt"
 mkdir -p "$out_dir" "$work/rounds"
 table="$out_dir/download_bench.txt"
 : >"$table"
-say() { printf '%s\n' "$*" | tee -a "$table"; }
 say "$bench_build_name in $build; median of $rounds round(s) per tool and scenario, spread min-max"
 say "$(printf '%-32s %8s %13s %8s %9s %8s %9s' "scenario / tool" "wall s" "wall spread" "cpu s" "cpu s/GiB" "peak MiB" "server s")"
 # row NAME KEY BYTES: the median round's figures and the spread of wall times.
 row() {
   local line spread
-  line=$(sort -n -k1,1 "$work/rounds/$2" | awk '{ l[NR] = $0 } END { print l[int((NR + 1) / 2)] }')
+  line=$(median_round "$2")
   spread=$(spread_of "$2" 1)
   say "$(awk -v n="$1" -v l="$line" -v s="$spread" -v b="${3:-0}" -v w="${4:-}" 'BEGIN { split(l, f, " "); split(s, r, " ");
     g = b > 0 ? sprintf("%.2f", f[2] / (b / 1073741824)) : "-";
@@ -316,12 +190,11 @@ for scenario in "${scenarios[@]}"; do
   fetched=$(eval echo "\$bytes_$scenario")
   rounds_of "$scenario.driver" "$work/game/client" run_driver
   # The driver's line: wall cpu peak server files failures reports run last workers.
-  awk '{ printf "%.3f\n", $9 - $10 }' "$work/rounds/$scenario.driver" >"$work/rounds/$scenario.work"
+  work_phase_of "$scenario.driver" "$scenario.work"
   # The wall time without the workers' fixed end pause (run - last file).
   awk '{ printf "%.3f\n", $1 - ($8 - $9) }' "$work/rounds/$scenario.driver" >"$work/rounds/$scenario.nopause"
   row "  driver (4 workers)" "$scenario.driver" "$fetched" wine
-  read -r _ _ _ _ files failures reports run last workers < <(sort -n -k1,1 "$work/rounds/$scenario.driver" |
-    awk '{ l[NR] = $0 } END { print l[int((NR + 1) / 2)] }')
+  read -r _ _ _ _ files failures reports run last workers < <(median_round "$scenario.driver")
   fixed "    work phase" "$(awk -v l="$last" -v w="$workers" 'BEGIN { print l - w }')"
   fixed "    fixed: list + queue" "$workers"
   fixed "    fixed: end pause" "$(awk -v r="$run" -v l="$last" 'BEGIN { print r - l }')"
@@ -340,19 +213,6 @@ for scenario in "${scenarios[@]}"; do
   fi
 done
 
-# verdict NAME KEY_A KEY_B TARGET [field]: the ratio of the medians, the
-# range the rounds allow (min/max to max/min), and met, missed or
-# unsettled where that range crosses the target.
-verdict() {
-  local name=$1 a=$2 b=$3 target=$4 field=${5:-1}
-  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
-  say "$(awk -v n="$name" -v t="$target" -v ma="$(median_field "$a" "$field")" -v mb="$(median_field "$b" 1)" \
-    -v sa="$(spread_of "$a" "$field")" -v sb="$(spread_of "$b" 1)" 'BEGIN {
-    split(sa, ra, " "); split(sb, rb, " ");
-    lo = ra[1] / rb[2]; hi = ra[2] / rb[1];
-    v = t == "" ? "reported" : (hi <= t ? "met" : (lo > t ? "missed" : "unsettled"));
-    printf "  %-34s %5.2f  (rounds %.2f-%.2f)  target %s: %s", n, ma / mb, lo, hi, t == "" ? "none" : "<= " t, v }')"
-}
 say ""
 say "ratios of medians:"
 verdict "(a) driver / curl.exe under Wine" a.driver a.curlwine 1.0
