@@ -436,6 +436,9 @@ def end_processes(pids, grace=5):
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        # A killed process is gone only once the kernel has torn it down;
+        # the next test looks for programs still running at its start.
+        wait_until("killed processes %s to be gone" % pids, lambda: all(process_ended(p) for p in pids), grace)
 
 
 class Program:
