@@ -14,31 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "support/FileSystem.h"
 #include "support/ScopedHandles.h"
+#include "support/Text.h"
 
 namespace {
 
 constexpr int kThreadCount = 4;
-constexpr DWORD kReadBytes = 1024 * 1024;  // the workers check a file in chunks of this size
+constexpr DWORD kReadBytes = 1024 * 1024;
+constexpr size_t kMaxListBytes = 256u << 20;  // the workers check a file in chunks of this size
 
 double Seconds() {
   LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-bool ReadWholeFile(const std::wstring& path, std::string& text) {
-  CScopedHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  char chunk[64 * 1024];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr)) return false;
-    if (read == 0) return true;
-    text.append(chunk, read);
-  }
 }
 
 // Full Windows paths of the listed files, built before the timing starts.
@@ -53,8 +43,10 @@ std::vector<std::wstring> ListedPaths(std::wstring root, const std::string& list
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    std::wstring path = root;
-    for (char c : line) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    std::wstring path = root + Utf8ToWide(line);
+    for (wchar_t& c : path) {
+      if (c == L'/') c = L'\\';
+    }
     paths.push_back(std::move(path));
   }
   return paths;
@@ -105,9 +97,10 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"usage: read_floor <root folder> <path list>\n");
     return 2;
   }
+  // The list of 200,000 paths is about 6 MB; far more is no list of ours.
   std::string listing;
-  if (!ReadWholeFile(argv[2], listing)) {
-    std::fwprintf(stderr, L"cannot read the list %ls (error %lu)\n", argv[2], GetLastError());
+  if (ReadFileUpTo(argv[2], kMaxListBytes, listing) != FileRead::Read) {
+    std::fwprintf(stderr, L"cannot read the list %ls (missing, unreadable or over 256 MiB)\n", argv[2]);
     return 2;
   }
   const std::vector<std::wstring> paths = ListedPaths(argv[1], listing);

@@ -8,10 +8,6 @@
 
 #include <cwchar>
 
-#ifndef ORVANE_TEST_TIME_SCALE
-#define ORVANE_TEST_TIME_SCALE 1
-#endif
-
 class ModalTimeLimit {
  public:
   // What show_modal returns for a loop the limit ended; no window of the
