@@ -21,8 +21,8 @@
 namespace {
 
 constexpr int kThreadCount = 4;
-constexpr DWORD kReadBytes = 1024 * 1024;
-constexpr size_t kMaxListBytes = 256u << 20;  // the workers check a file in chunks of this size
+constexpr DWORD kReadBytes = 1024 * 1024;     // the workers check a file in chunks of this size
+constexpr size_t kMaxListBytes = 256u << 20;  // far beyond a list of 200,000 paths (about 6 MB)
 
 double Seconds() {
   LARGE_INTEGER frequency, now;
@@ -97,7 +97,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"usage: read_floor <root folder> <path list>\n");
     return 2;
   }
-  // The list of 200,000 paths is about 6 MB; far more is no list of ours.
   std::string listing;
   if (ReadFileUpTo(argv[2], kMaxListBytes, listing) != FileRead::Read) {
     std::fwprintf(stderr, L"cannot read the list %ls (missing, unreadable or over 256 MiB)\n", argv[2]);

@@ -16,6 +16,7 @@ import getpass
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -96,39 +97,47 @@ class Display:
     """An X server of our own; DISPLAY points at it while it runs."""
 
     def start(self, timeout=30):
-        # Numbers well above the ones xvfb-run and desktops take, spread by
-        # process id; a number another server holds makes Xvfb end at once,
-        # and the next one is tried.
-        first = 300 + os.getpid() % 500
-        for number in range(first, first + 20):
-            self.process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten",
-                                             "tcp"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        # Xvfb takes a free display number itself and writes it once it
+        # takes connections, so no server of another's can pass for ours.
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                             stderr=subprocess.DEVNULL)
-            display = ":%d" % number
-            if self._answers(display, timeout):
-                self.previous = os.environ.get("DISPLAY")
-                os.environ["DISPLAY"] = display
-                # A user's desktop has a window manager; it ends with the display.
-                try:
-                    run(["bash", os.path.join(SOURCE_DIR, "scripts", "window-manager.sh")], timeout=timeout + 10)
-                except BaseException:
-                    self.stop()
-                    raise
-                return
+        finally:
+            os.close(write_end)
+        try:
+            number = self._display_number(read_end, timeout)
+        finally:
+            os.close(read_end)
+        if number is None:
             self.stop()
-        raise AssertionError("gave up after 20 display numbers from :%d waiting for Xvfb to start" % first)
+            raise AssertionError("Xvfb did not take a display within %d s (ended: %s)" % (timeout, self.process.poll()))
+        self.previous = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":%d" % number
+        # A user's desktop has a window manager; it ends with the display.
+        try:
+            run(["bash", os.path.join(SOURCE_DIR, "scripts", "window-manager.sh")], timeout=timeout + 10)
+        except BaseException:
+            self.stop()
+            raise
 
-    def _answers(self, display, timeout):
+    @staticmethod
+    def _display_number(read_end, timeout):
+        """The number Xvfb writes on its display fd, or None when it ends
+        or stays silent until the time is up."""
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and self.process.poll() is None:
-            probe = subprocess.run(["xdpyinfo", "-display", display], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
-            if probe.returncode == 0:
-                # A server that answers while ours ends was another's.
-                time.sleep(0.5)
-                return self.process.poll() is None
-            time.sleep(0.1)
-        return False
+        said = b""
+        while not said.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                return None
+            chunk = os.read(read_end, 16)
+            if not chunk or len(said) > 16:
+                return None
+            said += chunk
+        return int(said) if said.strip().isdigit() else None
 
     def stop(self):
         self.process.terminate()
