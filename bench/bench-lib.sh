@@ -137,20 +137,36 @@ wine_start_figures() {
   measure "$build/wine-run" "$driver"
 }
 
-# Runs a tool for every round on a freshly prepared copy in dir and keeps
-# each round's "wall cpu peak [server cpu] [figures the tool printed]" as a
-# line of $work/rounds/KEY.
-rounds_of() {
+# One round of a tool on a freshly prepared copy in DIR, its "wall cpu
+# peak [server cpu] [figures the tool printed]" added as a line of
+# $work/rounds/KEY.
+one_round() { # key, dir, command...
   local key="$1" dir="$2" line
   shift 2
-  : >"$work/rounds/$key"
+  prepare "$dir"
+  rm -f "$work/round.server" "$work/round.inside"
+  line=$("$@") || exit 1
+  [ -f "$work/round.server" ] && line="$line $(cat "$work/round.server")"
+  [ -f "$work/round.inside" ] && line="$line $(cat "$work/round.inside")"
+  echo "$line" >>"$work/rounds/$key"
+}
+
+# Runs a tool for every round, each on a freshly prepared copy in DIR.
+rounds_of() { # key, dir, command...
+  : >"$work/rounds/$1"
+  for _ in $(seq "$rounds"); do one_round "$@"; done
+}
+
+# Runs the tools in turn, one round each, for every round, so a drift in
+# the machine's state during the run (the caches warming, the writeback of
+# files just made) falls on all of them alike, not on the one that ran
+# first. Each "KEY FUNCTION" pair keeps its rounds as rounds_of does.
+rounds_in_turn() { # dir, "key function"...
+  local dir="$1" pair
+  shift
+  for pair in "$@"; do : >"$work/rounds/${pair%% *}"; done
   for _ in $(seq "$rounds"); do
-    prepare "$dir"
-    rm -f "$work/round.server" "$work/round.inside"
-    line=$("$@") || exit 1
-    [ -f "$work/round.server" ] && line="$line $(cat "$work/round.server")"
-    [ -f "$work/round.inside" ] && line="$line $(cat "$work/round.inside")"
-    echo "$line" >>"$work/rounds/$key"
+    for pair in "$@"; do one_round "${pair%% *}" "$dir" ${pair#* }; done
   done
 }
 

@@ -3,7 +3,7 @@
 # grows, beside what the platform itself charges per file. For each count it
 # generates that many files of one size (random bytes, fixed seed, at most
 # 1,000 a folder), serves their list from an nginx of its own on 127.0.0.1
-# and runs, ORVANE_BENCH_ROUNDS times each: the program's own download
+# and runs, ORVANE_BENCH_ROUNDS times in turn: the program's own download
 # (bench/download_bench.cpp, four workers, every file digested and found
 # current), the floor (bench/read_floor.cpp: four threads open, read and
 # close every file under the same Wine and do nothing else) and md5sum -c,
@@ -89,7 +89,7 @@ PY
 prepare() { :; }
 
 # The floor under the same Wine, its "files bytes read-phase" kept for
-# rounds_of; a short count or size is a failed run.
+# the round; a short count or size is a failed run.
 run_floor() {
   measure_wine "$floor" "$game_windows\\client" "$(windows_path "$work/paths.txt")"
   tr -d '\r' <"$work/last.stdout" >"$work/round.inside"
@@ -134,15 +134,13 @@ for count in "${counts[@]}"; do
   say "$count files of $file_size bytes in $(((count + 999) / 1000)) folder(s)"
   say "$(printf '%-30s %8s %13s %8s %13s %9s %8s %9s' tool "wall s" "wall spread" "phase s" "phase spread" ms/file \
     "peak MiB" "server s")"
-  rounds_of "$count.driver" "$work/game/client" run_driver
+  rounds_in_turn "$work/game/client" "$count.driver run_driver" "$count.floor run_floor" "$count.md5sum run_md5sum"
   # The driver's line: wall cpu peak server files failures reports run last workers.
   work_phase_of "$count.driver" "$count.work"
   row "driver (4 workers, md5)" "$count.driver" "$count.work" wine
-  rounds_of "$count.floor" "$work/game/client" run_floor
   # The floor's line: wall cpu peak server files bytes read-phase.
   awk '{ print $7 }' "$work/rounds/$count.floor" >"$work/rounds/$count.floorread"
   row "floor (4 threads, read only)" "$count.floor" "$count.floorread" wine
-  rounds_of "$count.md5sum" "$work/game/client" run_md5sum
   row "md5sum -c (native, 1 process)" "$count.md5sum" "$count.md5sum"
   verdict "driver work phase / floor" "$count.work" "$count.floorread" 1.1
   verdict "driver work phase / md5sum" "$count.work" "$count.md5sum" ""
