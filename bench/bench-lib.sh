@@ -204,6 +204,21 @@ work_phase_of() { # key, work key
   awk '{ printf "%.3f\n", $9 - $10 }' "$work/rounds/$1" >"$work/rounds/$2"
 }
 
+# paired_verdict NAME KEY_A KEY_B TARGET: for tools run in turn
+# (rounds_in_turn), the ratio of each round of A to the round of B next to
+# it, which the drift of the machine over a run does not widen: the median
+# ratio, the range over the rounds, and met, missed or unsettled as verdict
+# says.
+paired_verdict() {
+  local name=$1 a=$2 b=$3 target=$4
+  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
+  say "$(paste -d' ' <(awk '{ print $1 }' "$work/rounds/$a") <(awk '{ print $1 }' "$work/rounds/$b") |
+    awk '{ print $1 / $2 }' | sort -g | awk -v n="$name" -v t="$target" '{ r[NR] = $1 } END {
+    lo = r[1]; hi = r[NR]; m = r[int((NR + 1) / 2)];
+    v = t == "" ? "reported" : (hi <= t ? "met" : (lo > t ? "missed" : "unsettled"));
+    printf "  %-34s %5.2f  (rounds %.2f-%.2f)  target %s: %s", n, m, lo, hi, t == "" ? "none" : "<= " t, v }')"
+}
+
 say() { printf '%s\n' "$*" | tee -a "$table"; }
 
 # verdict NAME KEY_A KEY_B TARGET [field]: the ratio of the medians, the

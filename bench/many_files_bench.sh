@@ -10,8 +10,9 @@
 # one native process. The table gives per count the median round and the
 # spread of wall times, the driver's work phase and the floor's read phase,
 # the time per file, peak memory and the Wine server's CPU time, and the
-# ratio work phase / floor against the target 1.1 (met, missed, or
-# unsettled where the rounds' spread crosses it). Not a pass/fail. Writes
+# ratio work phase / floor against the target 1.1, of the medians and of
+# each round to the floor's round beside it (met, missed, or unsettled
+# where the rounds' spread crosses it). Not a pass/fail. Writes
 # the table and a chart (PNG, gnuplot: time per file against the count)
 # into the results folder it names at the end.
 #
@@ -143,6 +144,7 @@ for count in "${counts[@]}"; do
   row "floor (4 threads, read only)" "$count.floor" "$count.floorread" wine
   row "md5sum -c (native, 1 process)" "$count.md5sum" "$count.md5sum"
   verdict "driver work phase / floor" "$count.work" "$count.floorread" 1.1
+  paired_verdict "the same, round by round" "$count.work" "$count.floorread" 1.1
   verdict "driver work phase / md5sum" "$count.work" "$count.md5sum" ""
   echo "$count $(per_file_ms "$count.work") $(per_file_ms "$count.floorread") $(per_file_ms "$count.md5sum")" \
     >>"$chart_data"
