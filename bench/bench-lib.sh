@@ -166,7 +166,7 @@ rounds_in_turn() { # dir, "key function"...
   shift
   for pair in "$@"; do : >"$work/rounds/${pair%% *}"; done
   for _ in $(seq "$rounds"); do
-    for pair in "$@"; do one_round "${pair%% *}" "$dir" ${pair#* }; done
+    for pair in "$@"; do one_round "${pair%% *}" "$dir" "${pair#* }"; done
   done
 }
 
@@ -204,33 +204,38 @@ work_phase_of() { # key, work key
   awk '{ printf "%.3f\n", $9 - $10 }' "$work/rounds/$1" >"$work/rounds/$2"
 }
 
-# paired_verdict NAME KEY_A KEY_B TARGET: for tools run in turn
-# (rounds_in_turn), the ratio of each round of A to the round of B next to
-# it, which the drift of the machine over a run does not widen: the median
-# ratio, the range over the rounds, and met, missed or unsettled as verdict
-# says.
-paired_verdict() {
-  local name=$1 a=$2 b=$3 target=$4
-  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
-  say "$(paste -d' ' <(awk '{ print $1 }' "$work/rounds/$a") <(awk '{ print $1 }' "$work/rounds/$b") |
-    awk '{ print $1 / $2 }' | sort -g | awk -v n="$name" -v t="$target" '{ r[NR] = $1 } END {
-    lo = r[1]; hi = r[NR]; m = r[int((NR + 1) / 2)];
-    v = t == "" ? "reported" : (hi <= t ? "met" : (lo > t ? "missed" : "unsettled"));
-    printf "  %-34s %5.2f  (rounds %.2f-%.2f)  target %s: %s", n, m, lo, hi, t == "" ? "none" : "<= " t, v }')"
-}
-
 say() { printf '%s\n' "$*" | tee -a "$table"; }
 
-# verdict NAME KEY_A KEY_B TARGET [field]: the ratio of the medians, the
-# range the rounds allow (min/max to max/min), and met, missed or
-# unsettled where that range crosses the target.
-verdict() {
-  local name=$1 a=$2 b=$3 target=$4 field=${5:-1}
-  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
-  say "$(awk -v n="$name" -v t="$target" -v ma="$(median_field "$a" "$field")" -v mb="$(median_field "$b" 1)" \
-    -v sa="$(spread_of "$a" "$field")" -v sb="$(spread_of "$b" 1)" 'BEGIN {
-    split(sa, ra, " "); split(sb, rb, " ");
-    lo = ra[1] / rb[2]; hi = ra[2] / rb[1];
+# verdict_line NAME TARGET RATIO LOW HIGH: the ratio with its range, and
+# met, missed or unsettled where that range crosses the target (no
+# target: reported).
+verdict_line() {
+  say "$(awk -v n="$1" -v t="$2" -v r="$3" -v lo="$4" -v hi="$5" 'BEGIN {
     v = t == "" ? "reported" : (hi <= t ? "met" : (lo > t ? "missed" : "unsettled"));
-    printf "  %-34s %5.2f  (rounds %.2f-%.2f)  target %s: %s", n, ma / mb, lo, hi, t == "" ? "none" : "<= " t, v }')"
+    printf "  %-34s %5.2f  (rounds %.2f-%.2f)  target %s: %s", n, r, lo, hi, t == "" ? "none" : "<= " t, v }')"
+}
+
+# verdict NAME KEY_A KEY_B TARGET [field]: the ratio of the medians and the
+# range the rounds allow (min/max to max/min).
+verdict() {
+  local name=$1 a=$2 b=$3 target=$4 field=${5:-1} ra rb
+  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
+  read -r -a ra <<<"$(spread_of "$a" "$field")"
+  read -r -a rb <<<"$(spread_of "$b" 1)"
+  verdict_line "$name" "$target" "$(awk -v a="$(median_field "$a" "$field")" -v b="$(median_field "$b" 1)" \
+    'BEGIN { print a / b }')" "$(awk -v a="${ra[0]}" -v b="${rb[1]}" 'BEGIN { print a / b }')" \
+    "$(awk -v a="${ra[1]}" -v b="${rb[0]}" 'BEGIN { print a / b }')"
+}
+
+# paired_verdict NAME KEY_A KEY_B TARGET: for tools run in turn
+# (rounds_in_turn), the ratio of each round of A to the round of B beside
+# it, which the drift of the machine over a run does not widen: their
+# median (the lower middle of an even count) and range.
+paired_verdict() {
+  local name=$1 a=$2 b=$3 target=$4 ratios
+  [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
+  ratios=$(paste -d' ' <(awk '{ print $1 }' "$work/rounds/$a") <(awk '{ print $1 }' "$work/rounds/$b") |
+    awk '{ print $1 / $2 }' | sort -g)
+  verdict_line "$name" "$target" "$(awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }' <<<"$ratios")" \
+    "$(head -n 1 <<<"$ratios")" "$(tail -n 1 <<<"$ratios")"
 }
