@@ -193,10 +193,22 @@ TEST_F(MsgBoxTest, DraggedByTextAndBackgroundButNotByButtons) {
     const DWORD box_thread = ::GetCurrentThreadId();
     std::atomic<bool> moving{false};
     std::atomic<bool> released{false};
+    // Each move waits until the box has followed it, so the release never
+    // reaches the loop before the last move (seen once: the box stopped
+    // one step short).
+    auto moved_by = [&](POINT offset) {
+      RECT now{};
+      ::GetWindowRect(hwnd, &now);
+      return now.left - before.left == offset.x && now.top - before.top == offset.y;
+    };
     std::thread person([&] {
       SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
       moving = WaitUntil([&] { return InMoveLoop(box_thread); }, 5000);
-      for (int step = 1; step <= 4; ++step) SendMouseAt(POINT{from.x + 10 * step, from.y + 15 * step / 2}, 0);
+      for (int step = 1; step <= 4; ++step) {
+        const POINT offset{10 * step, 15 * step / 2};
+        SendMouseAt(POINT{from.x + offset.x, from.y + offset.y}, 0);
+        WaitUntil([&] { return moved_by(offset); }, 5000);
+      }
       SendMouseAt(POINT{from.x + 40, from.y + 30}, MOUSEEVENTF_LEFTUP);
       released = true;
     });
