@@ -66,18 +66,39 @@ if [ ${#missing[@]} -gt 0 ] || [ "$qemu_missing" = 1 ] || [ ! -d /var/lib/apt/li
    [ -z "$(ls /var/lib/apt/lists/*Sources* 2>/dev/null)" ]; then
   need_update=1
 fi
-if [ "$need_update" = 1 ] && ! apt-get update -qq >/tmp/orvane-setup-apt.log 2>&1; then
-  echo "setup-machine: apt-get update failed; last lines of /tmp/orvane-setup-apt.log:" >&2
-  tail -n 20 /tmp/orvane-setup-apt.log >&2
-  exit 1
+# Runs apt-get with its output in a log; a failure shows the log's end.
+# Another installation (unattended upgrades, a second build) may hold one of
+# apt's locks: the command is then tried again until it gets them, for up to
+# 10 minutes. apt's own DPkg::Lock::Timeout waits for the dpkg frontend lock
+# only, not for the lists lock of "apt-get update" nor the archives lock, and
+# apt's locks are fcntl locks, which flock(1) does not see.
+apt_get() { # what, apt-get arguments...
+  local what=$1 log=/tmp/orvane-setup-apt.log lock_wait=600 said=0 held
+  shift
+  local deadline=$((SECONDS + lock_wait))
+  until DEBIAN_FRONTEND=noninteractive apt-get "$@" >"$log" 2>&1; do
+    held=$(grep -m 1 'Could not get lock' "$log" || true)
+    if [ -z "$held" ]; then
+      echo "setup-machine: $what failed; last lines of $log:" >&2
+      tail -n 20 "$log" >&2
+      exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "setup-machine: $what failed: apt's lock is still held after $((lock_wait / 60)) minutes (${held#E: })" >&2
+      exit 1
+    fi
+    if [ "$said" = 0 ]; then
+      echo "setup-machine: apt's lock is held by another process; waiting up to $((lock_wait / 60)) minutes (${held#E: })" >&2
+      said=1
+    fi
+    sleep 2
+  done
+}
+if [ "$need_update" = 1 ]; then
+  apt_get "apt-get update" update -qq
 fi
-install() { # packages... (apt's output goes to a log; a failure shows its end)
-  local log=/tmp/orvane-setup-apt.log
-  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >"$log" 2>&1; then
-    echo "setup-machine: installing $* failed; last lines of $log:" >&2
-    tail -n 20 "$log" >&2
-    exit 1
-  fi
+install() { # packages...
+  apt_get "installing $*" install -y -qq --no-install-recommends "$@"
 }
 if [ ${#missing[@]} -gt 0 ]; then
   install "${missing[@]}"
