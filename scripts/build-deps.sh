@@ -38,7 +38,25 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-work=$(mktemp -d "$cache.work.XXXX" 2>/dev/null || { mkdir -p "$cache"; mktemp -d "$cache.work.XXXX"; })
+# Two first builds of one entry at once (two clones sharing the cache, two
+# builds of one target) would write the same folder and log: the later one
+# waits for the earlier, then takes the entry it completed, or goes on from
+# the steps it marked built if it failed. The lock is held to the end.
+mkdir -p "$cache"
+exec {lock_fd}>"$prefix.lock"
+if ! flock -n "$lock_fd"; then
+  echo "build-deps: another run is building $prefix; waiting up to 60 minutes" >&2
+  if ! flock -w 3600 "$lock_fd"; then
+    echo "build-deps: $prefix is still being built by another run after 60 minutes" >&2
+    exit 1
+  fi
+fi
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$(mktemp -d "$cache.work.XXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$prefix"
 log="$prefix.log"
