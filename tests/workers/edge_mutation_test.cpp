@@ -42,8 +42,9 @@ namespace {
 // Rounds of the CI run: 280 rounds, about 16,500 mutants, take about a
 // minute under Wine on a 2-core machine.
 const int kDefaultRounds = 280;
-// A bound against hangs, not a speed target.
-const double kMutantLimitMs = 1000;
+// A bound against hangs, not a speed target; stretched, as every time-out
+// is, for a run under an emulator.
+const double kMutantLimitMs = 1000.0 * ORVANE_TEST_TIME_SCALE;
 // The watchdog ends the program when one mutant runs this long, naming it.
 const int kWatchdogLimitMs = 20000;
 
@@ -1248,7 +1249,10 @@ class CMutationRun {
     }
     g_mutantStartMs = -1;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    if (ms > kMutantLimitMs) findings_.Fault("slower than 1 s", where, std::to_string(ms) + " ms: " + Shown(text));
+    if (ms > kMutantLimitMs) {
+      findings_.Fault("slower than " + std::to_string(static_cast<int>(kMutantLimitMs / 1000)) + " s", where,
+                      std::to_string(ms) + " ms: " + Shown(text));
+    }
     lastMs_ = ms;
     return finished;
   }
