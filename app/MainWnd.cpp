@@ -37,12 +37,14 @@ CMainWnd::CMainWnd()
       mainPage_(*this),
       selfUpdate_(*this),
       pages_{&startupPage_, &signInPage_, &mainPage_} {
-  g_mainWnd = this;
+  SetMainWnd(this);
 }
 
+// The way in closes first, so a worker still reporting while it stops, or
+// one left running after the stop wait, reaches nothing.
 CMainWnd::~CMainWnd() {
+  SetMainWnd(nullptr);
   threads_.TerminateAll();
-  g_mainWnd = nullptr;
   DropQueuedCalls(*this);
 }
 

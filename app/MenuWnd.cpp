@@ -67,7 +67,7 @@ void CMenuWnd::close_menu(ui::TNotify&) { close(0); }
 
 template <void (IMainWndCalls::*call)(int, void*)>
 void CMenuWnd::hand_over(ui::TNotify&) {
-  if (g_mainWnd) g_mainWnd->post_call(g_mainWnd->native_handle(), call, 0, nullptr);
+  PostMainWndCall(call, 0, nullptr);
   close(0);
 }
 

@@ -20,6 +20,7 @@
 #include "support/LogFile.h"
 #include "support/PathHelpers.h"
 #include "support/Text.h"
+#include "support/ThreadManager.h"
 #include "ui/SkinResources.h"
 #include "workers/ClientDescription.h"
 
@@ -46,7 +47,14 @@ class CHttpLibrary {
   CHttpLibrary& operator=(const CHttpLibrary&) = delete;
 };
 
-// Everything here is torn down in reverse: the window (which first ends its
+void RunMainWindow() {
+  CMainWnd window;
+  if (!window.create_main_window()) return;
+  window.center();
+  window.show_modal();
+}
+
+// Everything here is torn down in reverse: the window (which first stops its
 // workers) before the HTTP library, OLE and COM.
 void RunProgram(HINSTANCE instance, const std::wstring& arguments) {
   g_programDir = ModuleDirectory(nullptr);
@@ -71,10 +79,11 @@ void RunProgram(HINSTANCE instance, const std::wstring& arguments) {
   std::vector<unsigned char> skinArchive;
   if (!LoadSkinArchive(instance, skinArchive)) return;
   ui::set_skin_archive(skinArchive.data(), skinArchive.size(), nullptr);
-  CMainWnd window;
-  if (!window.create_main_window()) return;
-  window.center();
-  window.show_modal();
+  RunMainWindow();
+  // A worker left running after the stop wait may be inside any library and
+  // hold any lock, so nothing is torn down behind it: the process ends at
+  // once (every log line is already on disk).
+  if (AnyWorkerAbandoned()) TerminateProcess(GetCurrentProcess(), 0);
 }
 
 }  // namespace

@@ -45,5 +45,14 @@ class IMainWndCalls : public CMsgDispatch<IMainWndCalls> {
   ~IMainWndCalls() override = default;
 };
 
-// The one main window; null before it is made and after it is gone.
+// The one main window; null before it is made and from the start of its
+// teardown. Set and used only through the two functions below, so a worker
+// that reports late never reaches a window that is going.
 extern IMainWndCalls* g_mainWnd;
+
+// Opens (a window) or closes (null) the way to the main window; closing
+// waits for a post under way to finish.
+void SetMainWnd(IMainWndCalls* window) noexcept;
+// Queues the call to the main window; false, with nothing queued, when
+// there is none.
+bool PostMainWndCall(IMainWndCalls::Method method, int intArgument, void* pointerArgument) noexcept;

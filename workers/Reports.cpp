@@ -9,14 +9,8 @@ namespace {
 
 // Queues the call, or frees the payload when there is no window to run it.
 void Queue(IMainWndCalls::Method method, int intArgument, void* payload) noexcept {
+  if (PostMainWndCall(method, intArgument, payload)) return;
   IMainWndCalls::QueuedCall call{method, intArgument, payload};
-  try {
-    if (g_mainWnd) {
-      g_mainWnd->post_call(g_mainWnd->native_handle(), method, intArgument, payload);
-      return;
-    }
-  } catch (...) {
-  }
   FreePayload(call);
 }
 

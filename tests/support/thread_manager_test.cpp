@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "support/DownloadFile.h"
 #include "support/FileSystem.h"
 #include "support/HttpClient.h"
+#include "support/ScopedHandles.h"
 #include "support/WorkerStop.h"
 #include "tests/common/DemoService.h"
 #include "tests/common/WaitUntil.h"
@@ -98,32 +100,110 @@ TEST(ThreadManager, TerminateAllOnEmptyAndTwiceDoesNothing) {
   EXPECT_EQ(manager.RecordedCount(), 0u);
 }
 
-// The last resort: workers that ignore the stop request are ended once the
-// wait is over, and their records go with them.
-TEST(ThreadManager, TerminateAllEndsWorkersThatIgnoreTheStop) {
+// Workers that ignore the stop request are abandoned once the wait is over:
+// their records go, nothing ends them, and when they return at last they
+// touch nothing of the manager, even one that is gone by then.
+TEST(ThreadManager, WorkersThatIgnoreTheStopAreAbandonedNotEnded) {
   g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  CWindowMultiThreadManager manager(200);
   g_entered = 0;
+  g_released = 0;
   g_enteredIds.clear();
-  for (int i = 0; i < 4; ++i) manager.StartThread(WaitForRelease, nullptr);
-  ASSERT_TRUE(WaitUntil([] { return g_entered == 4; }, kWaitMs));
-  manager.TerminateAll();
-  EXPECT_EQ(manager.RecordedCount(), 0u);
-  manager.TerminateAll();
-  Slot slot;
-  manager.StartThread(FunctionA, &slot);
-  EXPECT_TRUE(WaitUntil([&] { return slot.runs == 1; }, kWaitMs));
-  // Ended threads are really gone, so none can wake up when released.
-  for (DWORD id : g_enteredIds) {
-    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-    if (!thread) continue;  // the id is no thread's any more
-    EXPECT_EQ(WaitForSingleObject(thread, kWaitMs), WAIT_OBJECT_0) << id;
+  std::vector<HANDLE> threads;
+  {
+    CWindowMultiThreadManager manager(200);
+    for (int i = 0; i < 4; ++i) manager.StartThread(WaitForRelease, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return g_entered == 4; }, kWaitMs));
+    manager.TerminateAll();
+    EXPECT_EQ(manager.AbandonedCount(), 4u);
+    EXPECT_TRUE(AnyWorkerAbandoned());
+    EXPECT_EQ(manager.RecordedCount(), 0u);
+    manager.TerminateAll();
+    EXPECT_EQ(manager.AbandonedCount(), 4u);
+    // No table lock was left taken, and later workers are not asked to stop.
+    Slot slot;
+    manager.StartThread(FunctionA, &slot);
+    EXPECT_TRUE(WaitUntil([&] { return slot.runs == 1; }, kWaitMs));
+    EXPECT_TRUE(WaitUntilEmpty(manager));
+    for (DWORD id : g_enteredIds) {
+      HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
+      ASSERT_NE(thread, nullptr) << "an abandoned worker was ended: " << id;
+      EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << id;
+      threads.push_back(thread);
+    }
+  }
+  // The manager is gone; released, the abandoned workers return and end.
+  SetEvent(g_release);
+  for (HANDLE thread : threads) {
+    EXPECT_EQ(WaitForSingleObject(thread, kWaitMs), WAIT_OBJECT_0);
     CloseHandle(thread);
   }
-  g_released = 0;
-  SetEvent(g_release);
-  EXPECT_EQ(g_released.load(), 0);
+  EXPECT_EQ(g_released.load(), 4);
   CloseHandle(g_release);
+}
+
+// An abandoned worker keeps its argument: it may still be using it.
+TEST(ThreadManager, AnAbandonedWorkersArgumentIsNotFreed) {
+  g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_entered = 0;
+  g_released = 0;
+  std::atomic<int> freed{0};
+  CWindowMultiThreadManager manager(100);
+  struct Counted {
+    explicit Counted(std::atomic<int>& count) : count_(count) {}
+    ~Counted() { ++count_; }
+    std::atomic<int>& count_;
+  };
+  const DWORD id = start_worker(manager, WaitForRelease, std::make_unique<Counted>(freed), L"held");
+  ASSERT_NE(id, 0u);
+  CScopedHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
+  ASSERT_TRUE(thread.Valid());
+  ASSERT_TRUE(WaitUntil([] { return g_entered == 1; }, kWaitMs));
+  manager.TerminateAll();
+  EXPECT_EQ(manager.AbandonedCount(), 1u);
+  SetEvent(g_release);
+  ASSERT_EQ(WaitForSingleObject(thread.Get(), kWaitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(g_released.load(), 1);
+  EXPECT_EQ(freed.load(), 0);
+  CloseHandle(g_release);
+}
+
+HANDLE FailToMakeThreads(ThreadEntryFunction, void*, unsigned*) { return nullptr; }
+
+// A thread that cannot be made: 0, the function never runs, an owned
+// argument is freed at once, and nothing stays recorded.
+TEST(ThreadManager, AThreadThatCannotBeMadeRunsNothingAndFreesItsArgument) {
+  CWindowMultiThreadManager manager;
+  manager.SetThreadMaker(&FailToMakeThreads);
+  g_nullArguments = 0;
+  EXPECT_EQ(manager.StartThread(CountNull, nullptr), 0u);
+  std::atomic<int> freed{0};
+  struct Counted {
+    explicit Counted(std::atomic<int>& count) : count_(count) {}
+    ~Counted() { ++count_; }
+    std::atomic<int>& count_;
+  };
+  EXPECT_EQ(start_worker(manager, CountNull, std::make_unique<Counted>(freed)), 0u);
+  EXPECT_EQ(freed.load(), 1);
+  EXPECT_EQ(manager.RecordedCount(), 0u);
+  manager.SetThreadMaker(nullptr);
+  EXPECT_NE(manager.StartThread(CountNull, nullptr), 0u);
+  EXPECT_TRUE(WaitUntilEmpty(manager));
+  EXPECT_EQ(g_nullArguments.load(), 1);
+}
+
+void ThrowFromWorker(void* argument) {
+  ++*static_cast<std::atomic<int>*>(argument);
+  throw std::runtime_error("reply too large");
+}
+
+// An exception out of a worker ends that worker as if it had returned.
+TEST(ThreadManager, AnExceptionOutOfAWorkerEndsOnlyThatWorker) {
+  CWindowMultiThreadManager manager;
+  std::atomic<int> runs{0};
+  for (int i = 0; i < 4; ++i) ASSERT_NE(manager.StartThread(ThrowFromWorker, &runs, nullptr, L"ThrowFromWorker"), 0u);
+  EXPECT_TRUE(WaitUntilEmpty(manager));
+  EXPECT_EQ(runs.load(), 4);
+  EXPECT_EQ(manager.AbandonedCount(), 0u);
 }
 
 std::atomic<int> g_waiting{0};

@@ -20,9 +20,9 @@ struct TakenCall {
 
 class CRecordingCalls : public IMainWndCalls {
  public:
-  CRecordingCalls() { g_mainWnd = this; }
+  CRecordingCalls() { SetMainWnd(this); }
   ~CRecordingCalls() override {
-    g_mainWnd = nullptr;
+    SetMainWnd(nullptr);
     DropQueuedCalls(*this);
   }
 
