@@ -14,4 +14,11 @@ bool WorkerPause(DWORD milliseconds) {
   return WaitForSingleObject(t_stop->event, milliseconds) == WAIT_TIMEOUT;
 }
 
+bool WorkerWait(HANDLE handle, DWORD milliseconds) {
+  if (!t_stop) return WaitForSingleObject(handle, milliseconds) == WAIT_OBJECT_0;
+  // The stop is looked at first, so a stop already requested wins.
+  const HANDLE handles[] = {t_stop->event, handle};
+  return WaitForMultipleObjects(2, handles, FALSE, milliseconds) == WAIT_OBJECT_0 + 1;
+}
+
 void SetWorkerStopSignal(const WorkerStopSignal* signal) { t_stop = signal; }

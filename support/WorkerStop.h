@@ -21,5 +21,8 @@ bool WorkerStopRequested();
 // Waits milliseconds, or less when a stop is requested meanwhile; true when
 // the whole pause passed.
 bool WorkerPause(DWORD milliseconds);
+// Waits up to milliseconds for handle, or less when a stop is requested
+// meanwhile; true when handle was signalled.
+bool WorkerWait(HANDLE handle, DWORD milliseconds);
 // The stop request the current thread answers to; null for none.
 void SetWorkerStopSignal(const WorkerStopSignal* signal);

@@ -6,6 +6,13 @@
 #include "support/InputLimits.h"
 #include "support/JsonRootEntries.h"
 #include "support/JsonText.h"
+#include "support/WorkerStop.h"
+
+namespace {
+
+const size_t kEntriesBetweenStopChecks = 1024;
+
+}  // namespace
 
 FileListReading ReadFileListText(const std::string& text, std::vector<DownloadItem>& items) noexcept {
   items.clear();
@@ -24,6 +31,11 @@ FileListReading ReadFileListText(const std::string& text, std::vector<DownloadIt
     CCheckedJsonReader reader;
     Json::Value entry;
     for (const JsonSpan& span : entries) {
+      // A list of a million entries takes a while to read.
+      if (items.size() % kEntriesBetweenStopChecks == 0 && WorkerStopRequested()) {
+        items.clear();
+        return FileListReading::Stopped;
+      }
       if (!reader.parse(text.data() + span.begin, text.data() + span.end, entry)) {
         items.clear();
         return FileListReading::NotJson;
@@ -67,6 +79,7 @@ const wchar_t* FileListReadingText(FileListReading reading) {
     case FileListReading::TooLarge: return L"超过32MiB上限";
     case FileListReading::NotJson: return L"不是JSON";
     case FileListReading::NotList: return L"不是文件列表";
+    case FileListReading::Stopped: return L"读取已停止";
   }
   return L"";
 }

@@ -14,6 +14,7 @@ enum class FileListReading {
   NotJson,     // the strict reader refuses it
   NotList,     // JSON, but no list: neither an array nor an object, or
                // entries of which none names a file
+  Stopped,     // the worker was asked to stop while reading
 };
 
 // One item per entry, in list order ("file" and "md5" as texts; an entry

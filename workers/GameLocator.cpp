@@ -11,7 +11,7 @@
 #include "support/CriticalSection.h"
 #include "support/FileSystem.h"
 #include "support/Registry.h"
-#include "support/WorkerStop.h"
+#include "workers/FolderLister.h"
 
 std::wstring g_gameRoot;
 
@@ -24,42 +24,10 @@ const wchar_t kShortcutName[] = L"\\MirM.lnk";
 const wchar_t kScannedFolder[] = L"Wemade";
 const wchar_t kGameFolder[] = L"\\MirM\\";
 
-class CFindHandle {
- public:
-  explicit CFindHandle(HANDLE handle) : handle_(handle) {}
-  ~CFindHandle() {
-    if (Valid()) FindClose(handle_);
-  }
-  CFindHandle(const CFindHandle&) = delete;
-  CFindHandle& operator=(const CFindHandle&) = delete;
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 std::wstring SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::wstring();
   return path;
-}
-
-// The names of the visible, non-system subfolders of folder, in the order
-// the listing gives them; none when the folder cannot be listed.
-std::vector<std::wstring> VisibleSubfolders(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry = {};
-  CFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
-  if (!find.Valid()) return names;
-  do {
-    const DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (entry.dwFileAttributes & skipped)) continue;
-    std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find.Get(), &entry));
-  return names;
 }
 
 bool IsScannedFolder(const std::wstring& name) { return _wcsicmp(name.c_str(), kScannedFolder) == 0; }
@@ -129,8 +97,13 @@ std::wstring ScanDrivesForGame() {
   // Each new candidate goes to the front: the last found is tried first.
   std::list<std::wstring> candidates;
   std::vector<std::wstring> levelOne;
+  // A scan of large or slow drives is the locator's one long step: every
+  // listing gives way to the stop request.
+  CFolderLister lister;
+  std::vector<std::wstring> names;
   for (const std::wstring& drive : DriveRoots()) {
-    for (const std::wstring& name : VisibleSubfolders(drive)) {
+    if (!lister.List(drive, names)) return std::wstring();
+    for (const std::wstring& name : names) {
       if (IsScannedFolder(name)) {
         candidates.push_front(drive + L"\\" + name);
       } else {
@@ -139,9 +112,8 @@ std::wstring ScanDrivesForGame() {
     }
   }
   for (const std::wstring& folder : levelOne) {
-    // A scan of large drives is the locator's one long step.
-    if (WorkerStopRequested()) return std::wstring();
-    for (const std::wstring& name : VisibleSubfolders(folder)) {
+    if (!lister.List(folder, names)) return std::wstring();
+    for (const std::wstring& name : names) {
       if (IsScannedFolder(name)) candidates.push_front(folder + L"\\" + name);
     }
   }

@@ -16,6 +16,7 @@
 #include "support/InputLimits.h"
 #include "support/LogFile.h"
 #include "support/OpenSslPointers.h"
+#include "support/WorkerStop.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ std::string DecodeReplyData(const std::string& data) {
     if (!IsReplyDataWithinLimit(data)) return output;
     const size_t blocks = data.size() / kBlockDigits;
     for (size_t index = 0; index < blocks; ++index) {
+      // Each block is a private-key operation: a long reply gives way to
+      // the stop request between two.
+      if (WorkerStopRequested()) return std::string();
       unsigned char plain[kBlockBytes] = {};
       size_t length = sizeof plain;
       if (EVP_PKEY_decrypt(context.get(), plain, &length, &bytes[index * kBlockBytes], kBlockBytes) <= 0) {
