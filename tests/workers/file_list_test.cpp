@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/JsonText.h"
+#include "support/WorkerStop.h"
 #include "tests/common/PeakWorkingSet.h"
 #include "workers/JsonList.h"
 
@@ -111,6 +112,22 @@ TEST(FileList, EntriesReadAsTheWholeTreeReadsThem) {
     EXPECT_EQ(TreeReading(list.text, tree), list.reading);
     EXPECT_EQ(Joined(items), Joined(tree));
   }
+}
+
+// A worker asked to stop leaves the list unread and keeps none of it.
+TEST(FileList, AStopRequestEndsTheReadingOfALongList) {
+  WorkerStopSignal stop;
+  stop.requested = true;
+  SetWorkerStopSignal(&stop);
+  std::string text = "[";
+  for (int i = 0; i < 5000; ++i) text += "{\"file\":\"f" + std::to_string(i) + "\",\"md5\":\"\"},";
+  text.back() = ']';
+  std::vector<DownloadItem> items;
+  const FileListReading reading = ReadFileListText(text, items);
+  SetWorkerStopSignal(nullptr);
+  EXPECT_EQ(reading, FileListReading::Stopped);
+  EXPECT_TRUE(items.empty());
+  EXPECT_STREQ(FileListReadingText(reading), L"读取已停止");
 }
 
 }  // namespace
