@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/CrashDump.h"
 #include "support/LogFile.h"
 #include "support/PathHelpers.h"
 
@@ -13,4 +14,8 @@ const int kLogLimitKb = 1024;
 
 }  // namespace
 
-void OpenProgramLog() { g_logFile.SetLogFile(TempFolder() + L"marrowvalelog.txt", kLogLimitKb); }
+void OpenProgramLog() {
+  g_logFile.SetLogFile(TempFolder() + L"marrowvalelog.txt", kLogLimitKb);
+  // Beside the log, where a user sending the log finds it too.
+  ReportUnhandledFaultsTo(TempFolder() + L"marrowvalecrash.dmp");
+}
