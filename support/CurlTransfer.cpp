@@ -22,6 +22,18 @@ namespace {
 // to the system under Wine); four download workers hold 2 MiB in all.
 const long kFileReceiveBufferBytes = 512L * 1024;
 
+// The longest a transfer waits before it looks at the stop request again.
+const int kStopCheckMs = 250;
+
+// How the one transfer of a multi handle ended.
+CURLcode FinishedResult(CURLM* multi) {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE) return message->data.result;
+  }
+  return CURLE_FAILED_INIT;
+}
+
 // Sets options one after another; the first refusal skips the rest and is
 // kept.
 class COptionSetter {
@@ -59,6 +71,8 @@ bool HttpGlobalInit() { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }
 void HttpGlobalCleanup() { curl_global_cleanup(); }
 
 void CCurlTransfer::HandleDeleter::operator()(void* handle) const { curl_easy_cleanup(handle); }
+
+void CCurlTransfer::MultiDeleter::operator()(void* multi) const { curl_multi_cleanup(multi); }
 
 void CCurlTransfer::HeaderListDeleter::operator()(void* list) const {
   curl_slist_free_all(static_cast<curl_slist*>(list));
@@ -100,6 +114,10 @@ bool CCurlTransfer::SetUp(const TransferLimits& limits) {
                       .Set(CURLOPT_NOPROGRESS, 0L)
                       .Set(CURLOPT_XFERINFOFUNCTION, &CCurlTransfer::ProgressSink)
                       .Set(CURLOPT_XFERINFODATA, this)
+                      // A transfer stopped while the name is still being
+                      // looked up leaves the lookup behind instead of
+                      // waiting for the system's resolver to give up.
+                      .Set(CURLOPT_QUICK_EXIT, 1L)
                       .Code();
   return Accepted(code) && ApplyTrust() && SetLimits(limits);
 }
@@ -221,7 +239,10 @@ bool CCurlTransfer::Accepted(int code) {
 
 void CCurlTransfer::Record(int code, long status) {
   last_.code = code;
-  last_.text = curl_easy_strerror(static_cast<CURLcode>(code));
+  // Not a failure of the server or the network, and the log says so.
+  last_.text = code == CURLE_ABORTED_BY_CALLBACK && WorkerStopRequested()
+                   ? kTransferStoppedText
+                   : curl_easy_strerror(static_cast<CURLcode>(code));
   last_.status = status;
   // The log then names the limit the reply broke.
   if (code == CURLE_FILESIZE_EXCEEDED && maxBodyBytes_ > 0) {
@@ -267,7 +288,7 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
   }
   bodyBytes_ = 0;
   bodyTooLarge_ = false;
-  code = curl_easy_perform(handle);
+  code = static_cast<CURLcode>(Drive(handle));
   if (bodyTooLarge_) code = static_cast<CURLcode>(kTransferTooLarge);
   // Every transfer starts its status afresh, so this is this reply's.
   long status = 0;
@@ -278,6 +299,38 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
   }
   Record(code, status);
   return code == CURLE_OK;
+}
+
+int CCurlTransfer::Drive(void* easy) {
+  CURL* handle = static_cast<CURL*>(easy);
+  if (!multi_) multi_.reset(curl_multi_init());
+  if (!multi_) return CURLE_OUT_OF_MEMORY;
+  CURLM* multi = static_cast<CURLM*>(multi_.get());
+  if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      result = FinishedResult(multi);
+      break;
+    }
+    // Seen here within one poll whatever the transfer waits on: a name, a
+    // connection, a handshake, a silent server.
+    if (WorkerStopRequested()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi, handle);
+  return result;
 }
 
 size_t CCurlTransfer::BodySink(char* data, size_t size, size_t count, void* transfer) {

@@ -23,6 +23,9 @@ constexpr long kTransferStallSeconds = 60;
 // limit SetBodyLimit gave.
 constexpr int kTransferTooLarge = 63;
 
+// The text of a transfer ended because its worker was asked to stop.
+constexpr char kTransferStoppedText[] = "stopped: the program is closing";
+
 // Once at start-up and once at exit, while no worker runs.
 bool HttpGlobalInit();
 void HttpGlobalCleanup();
@@ -141,6 +144,9 @@ class CCurlTransfer {
   struct HeaderListDeleter {
     void operator()(void* list) const;
   };
+  struct MultiDeleter {
+    void operator()(void* multi) const;
+  };
   struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
   };
@@ -156,10 +162,16 @@ class CCurlTransfer {
   bool ApplyTrust();
   void Record(int code, long status);
   bool Perform(const TransferRequest& request);
+  // Runs the transfer on the handle to its end, or until the worker is
+  // asked to stop; the library's result.
+  int Drive(void* handle);
   // Closes the body's file and keeps it only when it is the whole accepted
   // reply.
   bool FileComplete(const FileTarget& target, bool transported);
 
+  // Drives every transfer of this object and keeps its open connections
+  // between them; declared first, so it goes last.
+  std::unique_ptr<void, MultiDeleter> multi_;
   // The list the handle points at, kept until the next transfer replaces it.
   std::unique_ptr<void, HeaderListDeleter> headers_;
   // Declared after the list, so it is freed before the list.
