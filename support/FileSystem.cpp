@@ -17,6 +17,16 @@ bool IsFolder(const std::wstring& path) {
 
 }  // namespace
 
+std::wstring PartPathOf(const std::wstring& finalPath) { return finalPath + L".orvane-part"; }
+
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(from.c_str());
+  SetLastError(error);
+  return false;
+}
+
 bool CreateDirectoryTree(const std::wstring& path) {
   if (IsFolder(path)) return true;
   size_t separator = path.find_last_of(L"\\/");

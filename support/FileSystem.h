@@ -14,6 +14,14 @@ enum class FileRead { Read, Unreadable, TooLarge };
 FileRead ReadFileUpTo(const std::wstring& path, size_t maxBytes, std::string& bytes);
 // The file's bytes up to its first zero byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::wstring& path);
+// Where a file is written until it is whole and checked: beside its final
+// path, so the move into place stays on one volume, under a name of its own.
+std::wstring PartPathOf(const std::wstring& finalPath);
+// Moves a whole, checked file to its final path, replacing what is there,
+// and returns only once the move is on the disk, so a crash or a power cut
+// leaves the old file or the new one. On failure the moved file is deleted
+// and GetLastError tells why.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to);
 // Deletes a file or folder tree silently (not to the recycle bin); the
 // shell's result, 0 on success.
 int DeleteTree(const std::wstring& path);

@@ -31,8 +31,6 @@ namespace {
 
 const wchar_t kSearching[] = L"查找游戏启动器";
 const wchar_t kGameNotFound[] = L"未找到此启动器，无法继续安装";
-const wchar_t kListFailed[] = L"文件列表获取失败！";
-const wchar_t kFileFailed[] = L"有文件下载失败，你可以等待全部下载结束后再次下载";
 const ULONGLONG kSpeedReportIntervalMs = 100;
 
 std::string FileListUrl() {
@@ -52,7 +50,7 @@ std::wstring StatusText(int remaining) {
 }
 
 void ReportFileFailure() {
-  if (!g_fileFailureShown.exchange(true)) ReportDownloadFailed(kFileFailed);
+  if (!g_fileFailureShown.exchange(true)) ReportDownloadFailed(kFileFailedText);
 }
 
 // A worker's own digest buffer and transfer handle, kept for all its files.
@@ -69,7 +67,9 @@ bool HasListedDigest(const DownloadItem& item, const std::wstring& local, const 
   return false;
 }
 
-// Fetches one item; true when the file is current afterwards.
+// Fetches one item into its part file, checks it and moves it into place,
+// so a file at its listed path is always the old one or the whole new one.
+// True when the file is current afterwards.
 bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
   std::wstring relative;
   if (!ClientRelativePath(item.file, relative)) {
@@ -82,7 +82,6 @@ bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
   // it stays as it is.
   if (WorkerStopRequested()) return false;
   if (present == item.md5) return true;
-  DeleteFileW(local.c_str());
   size_t folderEnd = local.find_last_of(L"\\/");
   if (!CreateDirectoryTree(local.substr(0, folderEnd))) {
     LOG_LINE(L"%s的文件夹无法创建，未下载", local.c_str());
@@ -90,8 +89,9 @@ bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
   }
   // Only the listed name is encoded: the prefix is the service's own URL.
   std::string url = ReplaceAll(g_downloadUrlPrefix, "\\", "/") + UrlPathEncode(ReplaceAll(item.file, "\\", "/"));
+  const std::wstring part = PartPathOf(local);
   std::string digest;
-  if (!tools.downloader.Fetch(static_cast<int>(GetCurrentThreadId()), url, local, &ReportDownloadSpeed, &digest)) {
+  if (!tools.downloader.Fetch(static_cast<int>(GetCurrentThreadId()), url, part, &ReportDownloadSpeed, &digest)) {
     // A transfer ended by the stop request is no fault of the file.
     if (!WorkerStopRequested()) {
       const TransferResult& result = tools.downloader.LastResult();
@@ -99,8 +99,16 @@ bool FetchItem(const DownloadItem& item, WorkerTools& tools) {
     }
     return false;
   }
-  // A wrong file stays in place: the next run fetches it again.
-  return HasListedDigest(item, local, digest);
+  // A wrong file never takes the old one's place: the next run fetches it again.
+  if (!HasListedDigest(item, local, digest)) {
+    DeleteFileW(part.c_str());
+    return false;
+  }
+  if (!MoveIntoPlace(part, local)) {
+    LOG_LINE(L"%s无法替换，错误%lu", local.c_str(), GetLastError());
+    return false;
+  }
+  return true;
 }
 
 // Every report is a round trip to the window, and the text it shows (the
@@ -125,7 +133,7 @@ void FillDownloadQueue(const std::wstring& root) {
   std::wstring listPath = TempFolder() + FileNameOfPath(Utf8ToWide(listUrl));
   listUrl += "?r=" + std::to_string(static_cast<long>(GetTickCount()));
   if (!DownloadUrlToFile(listUrl, listPath, true, kTransferStallSeconds, kMaxFileListBytes)) {
-    ReportDownloadFailed(kListFailed);
+    ReportDownloadFailed(kFileListFailedText);
     return;
   }
   std::vector<DownloadItem> items;
@@ -135,7 +143,7 @@ void FillDownloadQueue(const std::wstring& root) {
     // or oversized file) would otherwise end as a finished run that
     // checked nothing.
     LOG_LINE(L"%s文件列表不可用：%s", listPath.c_str(), FileListReadingText(reading));
-    ReportDownloadFailed(kListFailed);
+    ReportDownloadFailed(kFileListFailedText);
     return;
   }
   ReplaceDownloadQueue(std::move(items));
@@ -166,7 +174,7 @@ void LocateAndListWorker(void*) {
     SetGameRoot(root);
     FillDownloadQueue(root);
   } catch (...) {
-    ReportDownloadFailed(kListFailed);
+    ReportDownloadFailed(kFileListFailedText);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "support/FileSystem.h"
 #include "support/Md5.h"
 #include "support/Registry.h"
+#include "support/ScopedHandles.h"
 #include "support/Text.h"
 #include "tests/common/DemoService.h"
 #include "tests/common/ShortDelays.h"
@@ -306,14 +307,17 @@ TEST_F(DownloadWorkersTest, FetchedFileWithOtherBytesThanListedFails) {
   list.append(Entry("wrong.bin", listed));
   list.append(Entry("good.bin", Md5(good)));
   ServeList(list);
+  // The copy there was before the run stays: wrong bytes never take its place.
+  ASSERT_TRUE(WriteLocal("wrong.bin", "the copy before the run"));
   for (int round = 0; round < 2; ++round) {
     size_t mark = LogMark();
     RunRecord run = RunDownload(window_);
     EXPECT_EQ(run.failures, std::vector<std::wstring>{kFileFailed}) << round;
     ExpectWorkersEnded(run);
     EXPECT_EQ(FetchedFiles(mark).count("wrong.bin"), 1u) << round;
-    EXPECT_EQ(ReadTestFile(Local("wrong.bin")), served);
+    EXPECT_EQ(ReadTestFile(Local("wrong.bin")), "the copy before the run");
     EXPECT_EQ(ReadTestFile(Local("good.bin")), good);
+    EXPECT_EQ(FilesUnderRoot(), (std::set<std::wstring>{L"client\\good.bin", L"client\\wrong.bin"})) << round;
   }
   std::vector<std::wstring> lines = log_.Lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -652,3 +656,57 @@ TEST_F(DownloadWorkersTest, FailedFileIsLoggedWithTransferResultAndStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+HANDLE g_heldWorkerGoes = nullptr;
+// A worker inside a call that never looks at the stop request.
+void HeldWorker(void*) { WaitForSingleObject(g_heldWorkerGoes, INFINITE); }
+
+}  // namespace
+
+// Closing while every transfer stalls half way and one worker ignores the
+// stop: the download workers return by themselves, the one that ignores it
+// is abandoned (not ended), no lock stays taken, and every listed file is
+// still the copy from before the run, with no part file left.
+TEST_F(DownloadWorkersTest, AStopDuringStalledTransfersLeavesEveryListedFileAsItWas) {
+  const std::vector<std::string> files = {"a.bin", "sub/b.bin", "c.bin"};
+  Json::Value list(Json::arrayValue);
+  for (const std::string& file : files) {
+    list.append(Entry(file, Md5("the new " + file)));
+    ASSERT_TRUE(WriteLocal(file, "the old " + file));
+  }
+  ServeList(list);
+  // Every file is served as a stalled answer: its first bytes, then nothing.
+  g_downloadUrlPrefix = CDemoService::FilesUrl("stall/" + prefix_);
+  RunRecord run;
+  window_.threads().StartThread(&LocateAndListWorker, nullptr);
+  ASSERT_TRUE(WaitForThreads(window_));
+  Drain(window_, run);
+  ASSERT_TRUE(run.workersRequested);
+  for (size_t i = 0; i < files.size(); ++i) window_.threads().StartThread(&DownloadWorker, nullptr);
+  CScopedHandle goes(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  g_heldWorkerGoes = goes.Get();
+  const DWORD heldId = window_.threads().StartThread(&HeldWorker, nullptr, nullptr, L"HeldWorker");
+  CScopedHandle held(OpenThread(SYNCHRONIZE, FALSE, heldId));
+  ASSERT_TRUE(held.Valid());
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& file : files) {
+          if (!FileExists(PartPathOf(Local(file)))) return false;
+        }
+        return true;
+      },
+      60000));
+
+  window_.threads().TerminateAll();
+  EXPECT_EQ(window_.threads().AbandonedCount(), 1u);
+  EXPECT_EQ(window_.threads().RecordedCount(), 0u);
+  EXPECT_EQ(PendingDownloadCount(), 0);
+  for (const std::string& file : files) EXPECT_EQ(ReadTestFile(Local(file)), "the old " + file) << file;
+  EXPECT_EQ(FilesUnderRoot(), (std::set<std::wstring>{L"client\\a.bin", L"client\\sub\\b.bin", L"client\\c.bin"}));
+
+  SetEvent(goes.Get());
+  EXPECT_EQ(WaitForSingleObject(held.Get(), 60000), WAIT_OBJECT_0);
+  window_.TakeCalls();
+}
