@@ -77,8 +77,13 @@ void CMainPage::start_download(ui::TNotify&) {
     startBtn_->set_enabled(false);
     startBtn_->set_text(kStartingText);
   }
-  host_.threads().StartThread(&LocateAndListWorker, nullptr);
-  host_.threads().StartThread(&ReportWorker, reinterpret_cast<void*>(static_cast<UINT_PTR>(kReportDownloadStarted)));
+  if (!host_.threads().StartThread(&LocateAndListWorker, nullptr, nullptr, L"LocateAndListWorker")) {
+    on_download_failed(kFileListFailedText);
+    return;
+  }
+  // The report only informs the service: one that cannot start is lost.
+  host_.threads().StartThread(&ReportWorker, reinterpret_cast<void*>(static_cast<UINT_PTR>(kReportDownloadStarted)),
+                              nullptr, L"ReportWorker");
 }
 
 void CMainPage::on_topic_click(ui::TNotify& msg) {
@@ -94,9 +99,11 @@ void CMainPage::on_download_status(const std::wstring& text) {
 void CMainPage::start_download_workers() {
   thread_speeds_.clear();
   for (int i = 0; i < kDownloadWorkerCount; ++i) {
-    const DWORD id = host_.threads().StartThread(&DownloadWorker, nullptr);
+    const DWORD id = host_.threads().StartThread(&DownloadWorker, nullptr, nullptr, L"DownloadWorker");
     if (id) thread_speeds_[id] = 0;
   }
+  // The workers that started finish the run; with none it would never end.
+  if (thread_speeds_.empty()) on_download_failed(kFileFailedText);
 }
 
 void CMainPage::on_download_speed(DWORD threadId, DWORD bytesPerSecond) {

@@ -73,7 +73,10 @@ void CSignInPage::send_code() {
   sendCode_->set_text(std::to_wstring(kSendCodeCountdown) + L"s");
   sendCode_->set_tag(kSendCodeCountdown);
   start_timer(sendCode_, kSendCodeTimerId, Delays().countdownStepMs);
-  start_worker(host_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)));
+  if (!start_worker(host_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)),
+                    L"SendCodeWorker")) {
+    on_code_failed(kSendCodeFailedText);
+  }
 }
 
 void CSignInPage::on_send_code_timer(ui::TNotify& msg) {
@@ -131,12 +134,17 @@ void CSignInPage::sign_in() {
   const bool byPassword = signInTypeTab_ && signInTypeTab_->current_index() == kPasswordMode;
   const std::wstring credential = text_of(byPassword ? pwdEdit_ : codeEdit_);
   if (credential.empty()) return;
-  std::unique_ptr<SignInRequest> request(new SignInRequest{WideToUtf8(account), WideToUtf8(credential)});
-  start_worker(host_.threads(), byPassword ? &LoginByPasswordWorker : &LoginByCodeWorker, std::move(request));
-  set_sign_in_busy(true);
   // Kept for the next start also when this attempt fails.
   RegistryWrite(HKEY_CURRENT_USER, kSettingsKey, kAccountValue, REG_SZ, account.data(),
                 static_cast<DWORD>(account.size() * sizeof(wchar_t)));
+  std::unique_ptr<SignInRequest> request(new SignInRequest{WideToUtf8(account), WideToUtf8(credential)});
+  const WorkerFunction worker = byPassword ? &LoginByPasswordWorker : &LoginByCodeWorker;
+  const wchar_t* name = byPassword ? L"LoginByPasswordWorker" : L"LoginByCodeWorker";
+  if (!start_worker(host_.threads(), worker, std::move(request), name)) {
+    on_sign_in_failed(kSignInFailedText);
+    return;
+  }
+  set_sign_in_busy(true);
 }
 
 void CSignInPage::set_sign_in_busy(bool busy) {

@@ -44,10 +44,16 @@ void CStartupPage::on_window_init() {
   // The version name of the build's settings ("1.4" by default).
   if (versionLab_) versionLab_->set_text(L"版本:" + Utf8ToWide(ORVANE_VERSION_NAME_TEXT));
   if (startBtn_) startBtn_->set_enabled(false);
-  host_.threads().StartThread(&CheckVersionWorker, nullptr);
+  if (!host_.threads().StartThread(&CheckVersionWorker, nullptr, nullptr, L"CheckVersionWorker")) {
+    on_fatal_error(kVersionCheckFailedText);
+  }
 }
 
-void CStartupPage::load_config() { host_.threads().StartThread(&GetConfigWorker, nullptr); }
+void CStartupPage::load_config() {
+  if (!host_.threads().StartThread(&GetConfigWorker, nullptr, nullptr, L"GetConfigWorker")) {
+    on_fatal_error(kConfigFailedText);
+  }
+}
 
 void CStartupPage::on_fatal_error(const std::wstring& text) {
   host_.message_box(text, kMsgBoxOk, L"我知道了", L"取消");
@@ -63,14 +69,19 @@ void CStartupPage::on_config_loaded() {
   }
   const std::wstring account = ReadSetting(kAccountValue);
   const std::wstring token = ReadSetting(kTokenValue);
-  if (token.empty()) {
+  // A saved sign-in whose worker cannot start is not found wrong: it stays
+  // for the next start, and this time the user signs in by hand.
+  const bool restoring =
+      !token.empty() && start_worker(host_.threads(), &RestoreSignInWorker,
+                                     std::make_unique<std::string>(WideToUtf8(token)), L"RestoreSignInWorker");
+  if (restoring) {
+    set_loading_tip(L"正在登录...");
+  } else {
     if (!account.empty()) host_.show_saved_account(account);
     host_.select_page(kSignInPageIndex);
-  } else {
-    set_loading_tip(L"正在登录...");
-    start_worker(host_.threads(), &RestoreSignInWorker, std::make_unique<std::string>(WideToUtf8(token)));
   }
-  host_.threads().StartThread(&GetArticlesWorker, nullptr);
+  // Without its worker the article list stays empty, as when the call fails.
+  host_.threads().StartThread(&GetArticlesWorker, nullptr, nullptr, L"GetArticlesWorker");
 }
 
 void CStartupPage::on_auto_signed_in() {

@@ -4,6 +4,11 @@
 // every missing or different file into the game's "client\\" folder.
 #include <cstdint>
 
+// Failure texts of a run, also shown by the window when the run's workers
+// cannot start: the file list could not be had, and a file failed.
+constexpr wchar_t kFileListFailedText[] = L"文件列表获取失败！";
+constexpr wchar_t kFileFailedText[] = L"有文件下载失败，你可以等待全部下载结束后再次下载";
+
 // Worker function; the argument is unused. Reports to the main window:
 // on_download_status with the search text and then the number of files,
 // on_download_failed when the game or the list cannot be had, otherwise

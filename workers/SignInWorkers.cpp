@@ -68,7 +68,7 @@ void LoginWorker(void* request, const char* path, const char* credentialName) {
   } catch (...) {
   }
   LOG_REPLY(replyText);
-  ReportSignInFailed(L"登录错误！请稍后重试");
+  ReportSignInFailed(kSignInFailedText);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void SendCodeWorker(void* mobile) {
   } catch (...) {
   }
   LOG_REPLY(replyText);
-  ReportCodeFailed(L"网络错误，发送失败");
+  ReportCodeFailed(kSendCodeFailedText);
 }
 
 void LoginByCodeWorker(void* request) { LoginWorker(request, "/Speed/User/login?", "mobile_code"); }

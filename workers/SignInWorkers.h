@@ -20,17 +20,22 @@ struct SignInRequest {
   std::string credential;  // the SMS code or the password
 };
 
+// The failure texts of the two calls, also shown by the sign-in page when
+// their worker cannot start.
+constexpr wchar_t kSendCodeFailedText[] = L"网络错误，发送失败";
+constexpr wchar_t kSignInFailedText[] = L"登录错误！请稍后重试";
+
 // Worker functions; each argument is owned by the thread manager. Here a
 // std::string holding the mobile number. Success: on_code_sent. Refused:
 // on_code_failed with the service's message. Failure (a refusal without a
-// message among them): logged, then on_code_failed with "网络错误，发送失败".
+// message among them): logged, then on_code_failed with kSendCodeFailedText.
 void SendCodeWorker(void* mobile);
 // The argument is a SignInRequest; its credential is wiped once sent.
 // Success: the user id is stored in "token2" and in the process, then
 // on_signed_in. Refused: on_sign_in_failed with the service's message,
 // nothing stored. Failure (no answer, malformed reply, a refusal without a
 // message, no usable user id): logged, then on_sign_in_failed with
-// "登录错误！请稍后重试".
+// kSignInFailedText.
 void LoginByCodeWorker(void* request);
 void LoginByPasswordWorker(void* request);
 // The argument is a std::string holding the stored "token2" (UTF-8); it is

@@ -80,8 +80,8 @@ std::string ConfigText() { return g_configText; }
 
 std::string ArticlesText() { return g_articlesText; }
 
-void CheckVersionWorker(void*) { RunCall(&CheckVersion, &ReportFatalError, L"检查更新失败，请下载最新版本！"); }
+void CheckVersionWorker(void*) { RunCall(&CheckVersion, &ReportFatalError, kVersionCheckFailedText); }
 
-void GetConfigWorker(void*) { RunCall(&GetConfig, &ReportFatalError, L"配置数据获取失败！"); }
+void GetConfigWorker(void*) { RunCall(&GetConfig, &ReportFatalError, kConfigFailedText); }
 
 void GetArticlesWorker(void*) { RunCall(&GetArticles, &ReportArticlesFailed, L"文章数据获取失败！"); }

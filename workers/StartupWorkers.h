@@ -13,6 +13,11 @@ extern std::string g_articlesText;       // the decoded article list, unchecked
 std::string ConfigText();
 std::string ArticlesText();
 
+// The failure texts of the fatal calls, also shown by the window when their
+// worker cannot start.
+constexpr wchar_t kVersionCheckFailedText[] = L"检查更新失败，请下载最新版本！";
+constexpr wchar_t kConfigFailedText[] = L"配置数据获取失败！";
+
 // Worker functions; their argument is unused. Every failure is logged with
 // the reply and queued with the call's fixed text.
 // Success: on_version_reply with the decoded data (the window decides on

@@ -58,6 +58,10 @@ class CTestPageHost : public IPageHost {
   CWindowMultiThreadManager threads_;
 };
 
+// A thread maker that never makes one: every worker start on a manager
+// given it fails, as when the system has no thread to give.
+inline HANDLE MakeNoThread(ThreadEntryFunction, void*, unsigned*) { return nullptr; }
+
 // The skin window's notifications go to the page, as the window routes them.
 class CPageListener : public ui::INotifyListener {
  public:

@@ -1,8 +1,11 @@
 // The main page's download bookkeeping: the speed text, the end of a run
 // after its last worker (one message, PATH and FILE written) and worker
 // ends that do not belong to the run on the real main window, whose queue
-// carries the real workers' reports; a failure on a host of the test's own.
+// carries the real workers' reports; on a host of the test's own, a failure
+// and a run whose workers cannot start.
 #include <gtest/gtest.h>
+
+#include <process.h>
 
 #include <string>
 #include <vector>
@@ -11,13 +14,22 @@
 #include "support/Registry.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/PageHostFixture.h"
+#include "ui/ButtonUI.h"
 #include "workers/DownloadQueue.h"
+#include "workers/DownloadWorkers.h"
 #include "workers/GameLocator.h"
 #include "workers/Reports.h"
 
 namespace {
 
 const wchar_t kGameKey[] = L"Software\\WEMADE\\MirM";
+
+// Every other thread asked for is made: two of four download workers run.
+int g_threadsAsked = 0;
+HANDLE MakeEveryOtherThread(ThreadEntryFunction entry, void* parameter, unsigned* id) {
+  if (g_threadsAsked++ % 2 == 0) return nullptr;
+  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, entry, parameter, CREATE_SUSPENDED, id));
+}
 
 std::wstring GameValue(const wchar_t* name) {
   std::wstring value;
@@ -128,6 +140,46 @@ TEST_F(MainPageHostTest, AFailureFreesTheButtonAndTheRunGoesOn) {
   page_.on_download_worker_done(workers.back());
   EXPECT_EQ(host_.boxes.back(), L"下载已结束！");
   EXPECT_EQ(GameValue(L"FILE"), L"MirM.exe");
+}
+
+// A run whose workers cannot start still ends: the button is usable again
+// and the user is told; with some download workers started it goes on.
+TEST_F(MainPageHostTest, WorkersThatCannotStartStillEndTheRun) {
+  struct Case {
+    const char* what;
+    bool clickStart;  // else the list is ready and the download workers start
+    SuspendedThreadMaker maker;
+    std::vector<std::wstring> boxes;
+    const wchar_t* buttonText;
+    bool buttonEnabled;
+    size_t downloadWorkers;
+  } const cases[] = {
+      {"coordinator", true, &MakeNoThread, {kFileListFailedText}, L"开始下载", true, 0},
+      {"every download worker", false, &MakeNoThread, {kFileFailedText}, L"开始下载", true, 0},
+      {"two download workers", false, &MakeEveryOtherThread, {}, L"正在下载，剩余0个文件", false, 2},
+  };
+  ReplaceDownloadQueue({});
+  ui::CControlUI* start = control(L"startBtn");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.forget_requests();
+    g_threadsAsked = 0;
+    host_.threads().SetThreadMaker(c.maker);
+    // Enabled to take the click; during a run (the list read) it is not.
+    start->set_enabled(c.clickStart);
+    start->set_text(c.clickStart ? L"开始下载" : L"正在下载，剩余0个文件");
+    if (c.clickStart) {
+      start->manager()->send_notification(start, ui::kNotifyClick);
+    } else {
+      page_.start_download_workers();
+    }
+    EXPECT_EQ(page_.thread_speeds().size(), c.downloadWorkers);
+    StopWorkers();
+    EXPECT_EQ(host_.boxes, c.boxes);
+    EXPECT_EQ(start->text(), c.buttonText);
+    EXPECT_EQ(start->is_enabled(), c.buttonEnabled);
+    EXPECT_EQ(GameValue(L"PATH"), L"(missing)");
+  }
 }
 
 }  // namespace

@@ -156,4 +156,39 @@ TEST_F(SignInPageTest, EnterInAFieldSignsInWithTheSelectedMode) {
   }
 }
 
+// A call whose worker cannot start fails at once: its button is usable
+// again and the tip says so, as when the call itself fails.
+TEST_F(SignInPageTest, ACallWhoseWorkerCannotStartShowsItsFailure) {
+  struct Case {
+    const wchar_t* mode;
+    const wchar_t* field;
+    const wchar_t* button;
+    const wchar_t* buttonText;
+    const wchar_t* tip;
+    const wchar_t* storedAccount;
+  } const cases[] = {
+      {L"go_code_signin", L"code_edit", L"sendcode", L"发送验证码", kSendCodeFailedText, L"(missing)"},
+      {L"go_code_signin", L"code_edit", L"signin", L"登录", kSignInFailedText, L"13800138000"},
+      {L"go_pwd_signin", L"pwd_edit", L"signin", L"登录", kSignInFailedText, L"13800138000"},
+  };
+  host_.threads().SetThreadMaker(&MakeNoThread);
+  control(L"account_edit")->set_text(L"13800138000");
+  ui::CControlUI* tip = control(L"signin_tip_lab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button, c.button + std::wcslen(c.button)));
+    RegistryDelete(HKEY_CURRENT_USER, kSettingsKey, kAccountValue);
+    tip->set_text(L"");
+    click(c.mode);
+    control(c.field)->set_text(L"123456");
+    click(c.button);
+    EXPECT_EQ(control(c.button)->text(), c.buttonText);
+    EXPECT_TRUE(control(c.button)->is_enabled());
+    EXPECT_TRUE(tip->is_visible());
+    EXPECT_EQ(tip->text(), c.tip);
+    EXPECT_EQ(static_cast<ui::CLabelUI*>(tip->interface_of(L"Label"))->text_color(), kTipFailureColor);
+    EXPECT_EQ(account(), c.storedAccount);
+    EXPECT_EQ(control(c.field)->text(), L"123456");
+  }
+}
+
 }  // namespace

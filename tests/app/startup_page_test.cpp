@@ -1,6 +1,7 @@
 // The start-up page on a host of the test's own: what the loaded
-// configuration leads to with and without a saved account and sign-in, and
-// the fatal ends, each one message and a close with no page shown.
+// configuration leads to with and without a saved account and sign-in, the
+// fatal ends, each one message and a close with no page shown, and the
+// steps whose worker cannot start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,45 @@ TEST_F(StartupPageTest, LoadedConfigurationLeadsToTheNextPage) {
     EXPECT_EQ(host_.savedAccounts, c.savedAccounts);
     EXPECT_EQ(control(L"loadingtip")->text(), c.loadingTip);
     EXPECT_TRUE(control(L"startBtn")->is_enabled());
+  }
+}
+
+// No step waits for a report from a worker that never started: each takes
+// the failure path of its call.
+TEST_F(StartupPageTest, AWorkerThatCannotStartTakesItsCallsFailurePath) {
+  struct Case {
+    const char* worker;
+    void (CStartupPage::*step)();
+    const wchar_t* token;
+    std::vector<std::wstring> boxes;
+    std::vector<int> pages;
+    std::vector<std::wstring> savedAccounts;
+  } const cases[] = {
+      {"version check", &CStartupPage::on_window_init, L"", {kVersionCheckFailedText}, {}, {}},
+      {"configuration", &CStartupPage::load_config, L"", {kConfigFailedText}, {}, {}},
+      // The saved sign-in stays for the next start.
+      {"saved sign-in", &CStartupPage::on_config_loaded, L"token", {}, {kSignInPageIndex}, {L"13800138000"}},
+      // Articles that never come leave the list empty, as a failed call does.
+      {"articles", &CStartupPage::on_config_loaded, L"", {}, {kSignInPageIndex}, {L"13800138000"}},
+  };
+  host_.threads().SetThreadMaker(&MakeNoThread);
+  g_configText = "{}";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.worker);
+    control(L"loadingtip")->set_text(L"正在检查版本信息...");
+    host_.forget_requests();
+    WriteSetting(kAccountValue, L"13800138000");
+    WriteSetting(kTokenValue, c.token);
+    (page_.*c.step)();
+    EXPECT_EQ(host_.boxes, c.boxes);
+    EXPECT_EQ(host_.closes, c.boxes.empty() ? 0 : 1);
+    EXPECT_EQ(host_.pages, c.pages);
+    EXPECT_EQ(host_.savedAccounts, c.savedAccounts);
+    EXPECT_EQ(control(L"loadingtip")->text(), L"正在检查版本信息...");
+    std::wstring token;
+    if (!RegistryRead(HKEY_CURRENT_USER, kSettingsKey, kTokenValue, REG_SZ, token)) token.clear();
+    EXPECT_EQ(token, c.token);
+    EXPECT_EQ(host_.threads().RecordedCount(), 0u);
   }
 }
 
