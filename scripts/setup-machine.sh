@@ -11,6 +11,7 @@ packages=(
   cmake ninja-build make perl python3 python3-pil dpkg-dev
   nginx-light openssl xdotool imagemagick aria2 hyperfine curl icoutils zip gnuplot-nox
   osslsigncode clang-format
+  clang libclang-rt-14-dev libjsoncpp-dev libssl-dev zlib1g-dev
 )
 # The emulator that runs the 32-bit program on machines that execute no
 # 32-bit x86 code. Under Debian 12's own qemu 7.2 a new Wine thread died

@@ -113,6 +113,11 @@ bash "$repo/scripts/format-check.sh" || suite=1
 # The full run also proves the README's deployment command.
 bash "$repo/scripts/deployment-build-check.sh" "$repo/build-deployment" || suite=1
 
+# Fuzzing: every reader of outside bytes, built natively under
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs from its kept corpus
+# for a short budget (tests/fuzz/README.md); a finding fails the run.
+bash "$repo/scripts/fuzz.sh" || suite=1
+
 say "$describe"
 say "32-bit program under emulation: $emulated"
 say "$([ $suite = 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"
