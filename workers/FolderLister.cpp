@@ -50,8 +50,8 @@ struct CFolderLister::Shared {
   CScopedHandle asked{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   CScopedHandle answered{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   bool started = false;
-  bool quit = false;  // lock
-  std::wstring folder;               // lock
+  bool quit = false;                // lock
+  std::wstring folder;              // lock
   std::vector<std::wstring> names;  // lock
 
   static unsigned __stdcall Run(void* parameter);

@@ -131,7 +131,8 @@ class CSilentServer {
       for (size_t i = 0; i < held.size();) {
         const SOCKET socket = held[i].Get();
         char bytes[4096];
-        const int count = socket != INVALID_SOCKET && FD_ISSET(socket, &readable) ? recv(socket, bytes, sizeof bytes, 0) : 1;
+        const int count =
+            socket != INVALID_SOCKET && FD_ISSET(socket, &readable) ? recv(socket, bytes, sizeof bytes, 0) : 1;
         if (count > 0) {
           if (FD_ISSET(socket, &readable)) received_ += static_cast<size_t>(count);
           ++i;

@@ -65,4 +65,3 @@ inline void ExpectStopsByItself(HeldTransfer& transfer, const std::function<bool
     EXPECT_EQ(transfer.text, kTransferStoppedText);
   }
 }
-
