@@ -11,6 +11,7 @@
 #include "support/JsonText.h"
 #include "support/WorkerStop.h"
 #include "tests/common/PeakWorkingSet.h"
+#include "tests/workers/FileListTree.h"
 #include "workers/JsonList.h"
 
 namespace {
@@ -20,26 +21,6 @@ std::string Joined(const std::vector<DownloadItem>& items) {
   std::string joined;
   for (const DownloadItem& item : items) joined += (joined.empty() ? "" : "|") + item.file + " " + item.md5;
   return joined;
-}
-
-// The list read as one parsed tree, as the reader did before it read the
-// entries one at a time: what it reads must not differ in anything.
-FileListReading TreeReading(const std::string& text, std::vector<DownloadItem>& items) {
-  items.clear();
-  Json::Value root;
-  if (!ParseJsonText(text, root)) return FileListReading::NotJson;
-  std::vector<const Json::Value*> entries;
-  if (!JsonListItems(root, entries)) return FileListReading::NotList;
-  bool anyFile = false;
-  for (const Json::Value* entry : entries) {
-    items.push_back({JsonMemberTextOrEmpty(*entry, "file"), JsonMemberTextOrEmpty(*entry, "md5")});
-    anyFile = anyFile || !items.back().file.empty();
-  }
-  if (!items.empty() && !anyFile) {
-    items.clear();
-    return FileListReading::NotList;
-  }
-  return FileListReading::Read;
 }
 
 // A list of real size costs about its own size again, not a parsed tree of

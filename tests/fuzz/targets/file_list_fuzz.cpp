@@ -17,30 +17,9 @@
 #include "StopRequested.h"
 #include "support/JsonRootEntries.h"
 #include "support/JsonText.h"
+#include "tests/workers/FileListTree.h"
 #include "workers/FileList.h"
 #include "workers/JsonList.h"
-
-namespace {
-
-FileListReading TreeReading(const std::string& text, std::vector<DownloadItem>& items) {
-  items.clear();
-  Json::Value root;
-  if (!ParseJsonText(text, root)) return FileListReading::NotJson;
-  std::vector<const Json::Value*> entries;
-  if (!JsonListItems(root, entries)) return FileListReading::NotList;
-  bool anyFile = false;
-  for (const Json::Value* entry : entries) {
-    items.push_back({JsonMemberTextOrEmpty(*entry, "file"), JsonMemberTextOrEmpty(*entry, "md5")});
-    anyFile = anyFile || !items.back().file.empty();
-  }
-  if (!items.empty() && !anyFile) {
-    items.clear();
-    return FileListReading::NotList;
-  }
-  return FileListReading::Read;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
