@@ -57,13 +57,14 @@ def default_build():
 
 def e2e_environment(build):
     """The variables CTest gives the build's e2e tests."""
-    path = os.path.join(build, "tests", "e2e", "CTestTestfile.cmake")
+    path = os.path.join(build, "tests", "CTestTestfile.cmake")
     try:
         with open(path, encoding="utf-8") as f:
             text = f.read()
     except FileNotFoundError:
         sys.exit("close_soak: %s is missing: build first (scripts/build.sh)" % path)
-    match = re.search(r'set_tests_properties\(e2e_\w+ PROPERTIES .*?ENVIRONMENT "([^"]*)"', text)
+    # CTest writes a test's name bracketed: [=[e2e_startup]=].
+    match = re.search(r'set_tests_properties\((?:\[=\[)?e2e_\w+(?:\]=\])? PROPERTIES .*?ENVIRONMENT "([^"]*)"', text)
     if not match:
         sys.exit("close_soak: no e2e test environment in " + path)
     return dict(item.split("=", 1) for item in match.group(1).split(";") if "=" in item)

@@ -699,7 +699,11 @@ TEST_F(DownloadWorkersTest, AStopDuringStalledTransfersLeavesEveryListedFileAsIt
       },
       60000));
 
+  // The stop ends within the stop wait and the second the bookkeeping may
+  // take after it, however long the held worker stays.
+  const ULONGLONG stopping = GetTickCount64();
   window_.threads().TerminateAll();
+  EXPECT_LE(GetTickCount64() - stopping, CWindowMultiThreadManager::kDefaultStopWaitMs + 1000 * ORVANE_TEST_TIME_SCALE);
   EXPECT_EQ(window_.threads().AbandonedCount(), 1u);
   EXPECT_EQ(window_.threads().RecordedCount(), 0u);
   EXPECT_EQ(PendingDownloadCount(), 0);
