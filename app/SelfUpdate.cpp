@@ -9,9 +9,9 @@
 
 #include "app/MsgBoxWnd.h"
 #include "support/HeldFile.h"
+#include "support/JsonText.h"
 #include "support/LogFile.h"
 #include "support/UpdateSignature.h"
-#include "workers/ApiCall.h"
 #include "workers/DeploymentTrust.h"
 #include "workers/SelfUpdateWorker.h"
 #include "workers/VersionCheck.h"

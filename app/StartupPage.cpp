@@ -8,9 +8,9 @@
 #include "OrvaneVersion.h"
 #include "app/MsgBoxWnd.h"
 #include "app/ProgramDir.h"
+#include "support/JsonText.h"
 #include "support/Registry.h"
 #include "support/Text.h"
-#include "workers/ApiCall.h"
 #include "workers/SignInWorkers.h"
 #include "workers/StartupWorkers.h"
 
