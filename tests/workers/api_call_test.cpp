@@ -10,11 +10,12 @@
 #include <regex>
 
 #include "support/CurlTransfer.h"
+#include "support/Delays.h"
 #include "support/MachineIdentity.h"
 #include "support/Text.h"
 #include "tests/common/DemoService.h"
-#include "tests/common/ShortDelays.h"
 #include "tests/common/TestLog.h"
+#include "tests/workers/WorkerCallTest.h"
 #include "workers/DeploymentTrust.h"
 #include "workers/ReplyData.h"
 #include "workers/UserId.h"
@@ -34,11 +35,7 @@ Json::Value Fault(const Json::Value& mode, const char* host = "any") {
   return fault;
 }
 
-Json::Value StatusMode(int status) {
-  Json::Value mode(Json::objectValue);
-  mode["status"] = status;
-  return mode;
-}
+Json::Value StatusMode(int status) { return Mode("status", status); }
 
 Json::Value Decoded(const ApiReply& reply) {
   ApiEnvelope envelope;
@@ -49,23 +46,18 @@ Json::Value Decoded(const ApiReply& reply) {
   return payload;
 }
 
-class ApiCallTest : public testing::Test {
+class ApiCallTest : public CWorkerCallTest {
  protected:
+  ApiCallTest() : CWorkerCallTest(L"api-call") {}
+
   void SetUp() override {
-    ASSERT_TRUE(demo_.Reset());
+    CWorkerCallTest::SetUp();
     SetUserId("");
   }
-  void TearDown() override { SetUserId(""); }
-
-  Json::Value Records() {
-    Json::Value records;
-    EXPECT_TRUE(demo_.Requests(records));
-    return records;
+  void TearDown() override {
+    SetUserId("");
+    CWorkerCallTest::TearDown();
   }
-
-  CShortDelays delays_;
-  CDemoService demo_;
-  CTestLog log_{L"api-call"};
 };
 
 TEST_F(ApiCallTest, CallWithoutParametersIsSignedAndDecoded) {
