@@ -92,14 +92,15 @@ int DeleteTree(const std::wstring& path) {
 
 bool ShortcutTarget(const std::wstring& lnkPath, std::wstring& out) {
   CComPtrOwner<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid()))) {
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.Receive())))) {
     return false;
   }
   CComPtrOwner<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.ReceiveVoid()))) return false;
-  if (FAILED(file->Load(lnkPath.c_str(), STGM_READ))) return false;
+  if (FAILED(link.Get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) return false;
+  if (FAILED(file.Get()->Load(lnkPath.c_str(), STGM_READ))) return false;
   wchar_t target[MAX_PATH] = {};
-  if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_SHORTPATH))) return false;
+  if (FAILED(link.Get()->GetPath(target, MAX_PATH, nullptr, SLGP_SHORTPATH))) return false;
   out = target;
   return true;
 }

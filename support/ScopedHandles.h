@@ -1,73 +1,43 @@
 #pragma once
-// Small owners for the handles the support code opens, so every path closes them.
+// Owners for the handles the support code opens, so every path closes them.
 #include <windows.h>
 
-#include <utility>
+#include "ui/ScopedOwner.h"
 
-class CScopedRegKey {
- public:
-  CScopedRegKey() = default;
-  ~CScopedRegKey() { Reset(); }
-  CScopedRegKey(const CScopedRegKey&) = delete;
-  CScopedRegKey& operator=(const CScopedRegKey&) = delete;
-
-  HKEY* Receive() {
-    Reset();
-    return &key_;
-  }
-  HKEY Get() const { return key_; }
-  void Reset() {
-    if (key_) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle key) { return key != nullptr; }
+  static void Close(Handle key) { RegCloseKey(key); }
 };
 
-class CScopedHandle {
- public:
-  CScopedHandle() = default;
-  explicit CScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~CScopedHandle() { Reset(); }
-  CScopedHandle(const CScopedHandle&) = delete;
-  CScopedHandle& operator=(const CScopedHandle&) = delete;
-  CScopedHandle(CScopedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  CScopedHandle& operator=(CScopedHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void Reset(HANDLE handle = nullptr) {
-    if (Valid()) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
+// CreateFile and its kind fail with INVALID_HANDLE_VALUE, the rest with
+// null: neither is ever closed.
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { CloseHandle(handle); }
 };
 
-// A COM interface pointer released when it goes out of scope.
-template <typename T>
-class CComPtrOwner {
- public:
-  CComPtrOwner() = default;
-  ~CComPtrOwner() {
-    if (pointer_) pointer_->Release();
-  }
-  CComPtrOwner(const CComPtrOwner&) = delete;
-  CComPtrOwner& operator=(const CComPtrOwner&) = delete;
-
-  T** Receive() { return &pointer_; }
-  void** ReceiveVoid() { return reinterpret_cast<void**>(&pointer_); }
-  T* operator->() const { return pointer_; }
-  T* Get() const { return pointer_; }
-
- private:
-  T* pointer_ = nullptr;
+// FindFirstFile fails with INVALID_HANDLE_VALUE and its handle is closed by FindClose.
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(Handle find) { return find != INVALID_HANDLE_VALUE; }
+  static void Close(Handle find) { FindClose(find); }
 };
+
+template <typename Interface>
+struct ComInterfaceTraits {
+  using Handle = Interface*;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle pointer) { return pointer != nullptr; }
+  static void Close(Handle pointer) { pointer->Release(); }
+};
+
+using CScopedRegKey = ui::ScopedOwner<RegKeyTraits>;
+using CScopedHandle = ui::ScopedOwner<KernelHandleTraits>;
+using CFindHandle = ui::ScopedOwner<FindHandleTraits>;
+template <typename Interface>
+using CComPtrOwner = ui::ScopedOwner<ComInterfaceTraits<Interface>>;

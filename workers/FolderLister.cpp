@@ -7,26 +7,6 @@
 #include "support/ScopedHandles.h"
 #include "support/WorkerStop.h"
 
-namespace {
-
-class CFindHandle {
- public:
-  explicit CFindHandle(HANDLE handle) : handle_(handle) {}
-  ~CFindHandle() {
-    if (Valid()) FindClose(handle_);
-  }
-  CFindHandle(const CFindHandle&) = delete;
-  CFindHandle& operator=(const CFindHandle&) = delete;
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
-
 std::vector<std::wstring> VisibleSubfolders(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry = {};

@@ -129,13 +129,14 @@ std::wstring DesktopShortcut(int csidl) {
 
 bool WriteShortcut(const std::wstring& lnkPath, const std::wstring& target) {
   CComPtrOwner<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid()))) {
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.Receive())))) {
     return false;
   }
   CComPtrOwner<IPersistFile> file;
-  return SUCCEEDED(link->SetPath(target.c_str())) &&
-         SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.ReceiveVoid())) &&
-         SUCCEEDED(file->Save(lnkPath.c_str(), TRUE));
+  return SUCCEEDED(link.Get()->SetPath(target.c_str())) &&
+         SUCCEEDED(link.Get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) &&
+         SUCCEEDED(file.Get()->Save(lnkPath.c_str(), TRUE));
 }
 
 // A launcher file inside a game folder of the drive: <drive>\<folder>\MirM\Launcher\MirMLauncher.exe.
