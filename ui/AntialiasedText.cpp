@@ -100,7 +100,7 @@ std::unique_ptr<Gdiplus::Font> renderer_font(HDC dc, const TFontInfo& info) {
         std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(info.size), style, Gdiplus::UnitPixel);
     if (font->GetLastStatus() == Gdiplus::Ok) return font;
   }
-  auto font = std::make_unique<Gdiplus::Font>(dc, info.font.get());
+  auto font = std::make_unique<Gdiplus::Font>(dc, info.font.Get());
   if (font->GetLastStatus() != Gdiplus::Ok) return nullptr;
   return font;
 }

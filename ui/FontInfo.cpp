@@ -15,12 +15,12 @@ LOGFONTW default_gui_description() {
 
 std::unique_ptr<TFontInfo> finish(const LOGFONTW& description) {
   FontHandle font(::CreateFontIndirectW(&description));
-  if (!font) return nullptr;
+  if (!font.Valid()) return nullptr;
   auto info = std::make_unique<TFontInfo>();
-  MemoryDc dc;
+  MemoryDc dc(::CreateCompatibleDC(nullptr));
   {
-    SelectScope select(dc.get(), font.get());
-    ::GetTextMetricsW(dc.get(), &info->metrics);
+    SelectScope select(dc.Get(), font.Get());
+    ::GetTextMetricsW(dc.Get(), &info->metrics);
   }
   info->font = std::move(font);
   info->face = description.lfFaceName;

@@ -2,36 +2,21 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "ui/ScopedOwner.h"
 
 namespace ui {
 
-// Owns one GDI object (font, bitmap, pen, brush, region) and deletes it once.
-template <typename Handle>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  ~GdiObject() { reset(); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : handle_(other.release()) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  Handle release() { return std::exchange(handle_, nullptr); }
-  void reset(Handle handle = nullptr) {
-    if (handle_) ::DeleteObject(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
+// A GDI object (font, bitmap, pen, brush, region), deleted once.
+template <typename Object>
+struct GdiObjectTraits {
+  using Handle = Object;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle object) { return object != nullptr; }
+  static void Close(Handle object) { ::DeleteObject(object); }
 };
+
+template <typename Object>
+using GdiObject = ScopedOwner<GdiObjectTraits<Object>>;
 
 using FontHandle = GdiObject<HFONT>;
 using BitmapHandle = GdiObject<HBITMAP>;
@@ -39,32 +24,15 @@ using PenHandle = GdiObject<HPEN>;
 using BrushHandle = GdiObject<HBRUSH>;
 using RegionHandle = GdiObject<HRGN>;
 
-// A memory drawing context compatible with another one (or the screen).
-class MemoryDc {
- public:
-  explicit MemoryDc(HDC compatible = nullptr) : dc_(::CreateCompatibleDC(compatible)) {}
-  ~MemoryDc() { reset(); }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  MemoryDc(MemoryDc&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-  MemoryDc& operator=(MemoryDc&& other) noexcept {
-    if (this != &other) {
-      reset();
-      dc_ = std::exchange(other.dc_, nullptr);
-    }
-    return *this;
-  }
-
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-  void reset() {
-    if (dc_) ::DeleteDC(dc_);
-    dc_ = nullptr;
-  }
-
- private:
-  HDC dc_ = nullptr;
+// A memory drawing context, from CreateCompatibleDC.
+struct MemoryDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle dc) { return dc != nullptr; }
+  static void Close(Handle dc) { ::DeleteDC(dc); }
 };
+
+using MemoryDc = ScopedOwner<MemoryDcTraits>;
 
 // Selects an object into a context for the life of the scope.
 class SelectScope {

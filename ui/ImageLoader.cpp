@@ -66,7 +66,7 @@ std::unique_ptr<TImageInfo> image_from_rgba(const unsigned char* rgba, int width
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   BitmapHandle bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || !bits) return nullptr;
+  if (!bitmap.Valid() || !bits) return nullptr;
 
   auto image = std::make_unique<TImageInfo>();
   auto* pixels = static_cast<DWORD*>(bits);

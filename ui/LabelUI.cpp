@@ -154,7 +154,7 @@ SIZE CLabelUI::estimate_size(SIZE available) {
 
 SIZE CLabelUI::measure(SIZE available) const {
   const RECT& m = text_margins_;
-  MemoryDc dc;
+  MemoryDc dc(::CreateCompatibleDC(nullptr));
   SIZE size{};
   if (is_multiline()) {
     size.cx = fixed_size_.cx > 0 ? fixed_size_.cx : available.cx;
@@ -162,7 +162,7 @@ SIZE CLabelUI::measure(SIZE available) const {
       size.cy = fixed_size_.cy;
     } else {
       RECT area{0, 0, size.cx - m.left - m.right, 0};
-      CPaintHelper::draw_text(dc.get(), manager_, area, text_, 0, font_,
+      CPaintHelper::draw_text(dc.Get(), manager_, area, text_, 0, font_,
                               (text_style_ & ~DT_SINGLELINE) | DT_WORDBREAK | DT_CALCRECT);
       size.cy = area.bottom - area.top + m.top + m.bottom;
     }
@@ -177,7 +177,7 @@ SIZE CLabelUI::measure(SIZE available) const {
       size.cx = fixed_size_.cx;
     } else {
       RECT area{0, 0, 9999, 9999};
-      CPaintHelper::draw_text(dc.get(), manager_, area, text_, 0, font_, text_style_ | DT_CALCRECT);
+      CPaintHelper::draw_text(dc.Get(), manager_, area, text_, 0, font_, text_style_ | DT_CALCRECT);
       size.cx = area.right - area.left + m.left + m.right;
     }
   }

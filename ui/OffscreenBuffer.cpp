@@ -14,9 +14,9 @@ bool COffscreenBuffer::create(HDC compatible, int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   BitmapHandle bitmap(::CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDc dc(compatible);
-  if (!bitmap || !bits || !dc) return false;
-  previous_ = ::SelectObject(dc.get(), bitmap.get());
+  MemoryDc dc(::CreateCompatibleDC(compatible));
+  if (!bitmap.Valid() || !bits || !dc.Valid()) return false;
+  previous_ = ::SelectObject(dc.Get(), bitmap.Get());
   dc_ = std::move(dc);
   bitmap_ = std::move(bitmap);
   bits_ = static_cast<DWORD*>(bits);
@@ -26,10 +26,10 @@ bool COffscreenBuffer::create(HDC compatible, int width, int height) {
 }
 
 void COffscreenBuffer::reset() {
-  if (dc_ && previous_) ::SelectObject(dc_.get(), previous_);
+  if (dc_.Valid() && previous_) ::SelectObject(dc_.Get(), previous_);
   previous_ = nullptr;
-  dc_.reset();
-  bitmap_.reset();
+  dc_.Reset();
+  bitmap_.Reset();
   bits_ = nullptr;
   width_ = height_ = 0;
 }

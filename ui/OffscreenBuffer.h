@@ -20,7 +20,7 @@ class COffscreenBuffer {
   void reset();
 
   bool ok() const { return bits_ != nullptr; }
-  HDC dc() const { return dc_.get(); }
+  HDC dc() const { return dc_.Get(); }
   int width() const { return width_; }
   int height() const { return height_; }
   // BGRA with premultiplied alpha, row after row from the top.

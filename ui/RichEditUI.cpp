@@ -201,7 +201,7 @@ void CRichEditUI::apply_char_format() {
   const TFontInfo* font = manager_ ? manager_->skin_font(font_) : shared_resources().default_font();
   if (!font) return;
   const DWORD color = text_color_ != 0 ? text_color_ : (manager_ ? manager_->default_font_color() : 0);
-  host_->set_char_format(font->font.get(), color);
+  host_->set_char_format(font->font.Get(), color);
 }
 
 void CRichEditUI::set_font(int index) {
