@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "support/ComApartment.h"
-#include "support/CriticalSection.h"
 #include "support/FileSystem.h"
+#include "support/GuardedValue.h"
 #include "support/Registry.h"
 #include "workers/FolderLister.h"
 
-std::wstring g_gameRoot;
-
 namespace {
 
-CCriticalSection g_gameRootLock;
+CGuardedValue<std::wstring> g_gameRoot;
 
 const wchar_t kLauncherKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MirMLauncher.exe";
 const wchar_t kShortcutName[] = L"\\MirM.lnk";
@@ -68,15 +66,9 @@ std::wstring ShortcutRoot() {
 
 }  // namespace
 
-std::wstring GameRoot() {
-  CAutoLock lock(g_gameRootLock);
-  return g_gameRoot;
-}
+std::wstring GameRoot() { return g_gameRoot.Get(); }
 
-void SetGameRoot(const std::wstring& root) {
-  CAutoLock lock(g_gameRootLock);
-  g_gameRoot = root;
-}
+void SetGameRoot(const std::wstring& root) { g_gameRoot.Set(root); }
 
 std::wstring RootAboveLauncher(const std::wstring& launcherPath) {
   size_t fileSeparator = launcherPath.find_last_of(L"\\/");

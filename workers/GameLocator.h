@@ -7,7 +7,6 @@
 // Written by the download coordinator while download workers of an earlier
 // run may still be reading it, so it is read and written only through
 // GameRoot and SetGameRoot.
-extern std::wstring g_gameRoot;
 std::wstring GameRoot();
 void SetGameRoot(const std::wstring& root);
 

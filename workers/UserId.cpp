@@ -1,20 +1,13 @@
 #include "workers/UserId.h"
 
-#include "support/CriticalSection.h"
+#include "support/GuardedValue.h"
 
 namespace {
 
-std::string g_userId;
-CCriticalSection g_userIdGuard;
+CGuardedValue<std::string> g_userId;
 
 }  // namespace
 
-std::string GetUserId() {
-  CAutoLock lock(g_userIdGuard);
-  return g_userId;
-}
+std::string GetUserId() { return g_userId.Get(); }
 
-void SetUserId(const std::string& userId) {
-  CAutoLock lock(g_userIdGuard);
-  g_userId = userId;
-}
+void SetUserId(const std::string& userId) { g_userId.Set(userId); }
