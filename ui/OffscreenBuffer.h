@@ -28,7 +28,9 @@ class COffscreenBuffer {
   DWORD pixel(int x, int y) const;
 
  private:
-  MemoryDc dc_;
+  // Until create() a plain memory context stands in, so dc() is a usable
+  // context from the start.
+  MemoryDc dc_{::CreateCompatibleDC(nullptr)};
   BitmapHandle bitmap_;
   HGDIOBJ previous_ = nullptr;
   DWORD* bits_ = nullptr;
