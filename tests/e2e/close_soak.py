@@ -2,15 +2,15 @@
 """Closes and kills the program many times, by hand, and says how long each
 close took and whether any left a worker or a file behind.
 
-    bash scripts/test-display.sh python3 tests/e2e/close_soak.py --closes 50 --kills 20 [--build DIR]
+    bash scripts/test-display.sh python3 tests/e2e/close_soak.py --closes 50 --kills 20 [--kinds scan,...] [--build DIR]
 
 Each close goes through the main window's close button and its
 confirmation, with two busy loops on the machine, at one of three moments
 in turn:
   download  every worker waits on a transfer that the file server stalls
             (test_closing.py's first row, without the repairing run after);
-  scan      the game locator scans the drives (no game registered; a drive
-            of many folders is mapped while the soak runs, so the scan lasts);
+  scan      the game locator scans the drives (no game registered; drives
+            of many folders are mapped while the soak runs, so the scan lasts);
   sign-in   the SMS sign-in waits for a service that never answers.
 A close passes when the process is gone within 5 s of the confirmation,
 with exit code 0 and no worker abandoned in the log; a download close also
@@ -44,7 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 CLOSE_KINDS = ("download", "scan", "sign-in")
 # Folders of the mapped drive; each is listed once by the scan.
-SCAN_FOLDERS = 20000
+SCAN_FOLDERS = 50000
 
 
 def default_build():
@@ -76,6 +76,7 @@ def parse_arguments():
     parser.add_argument("--kills", type=int, default=20, help="kills during a download")
     parser.add_argument("--build", default=None, help="the build folder")
     parser.add_argument("--seed", type=int, default=33, help="varies the moment of each kill")
+    parser.add_argument("--kinds", default=",".join(CLOSE_KINDS), help="the moments of the closes, in turn")
     return parser.parse_args()
 
 
@@ -165,22 +166,28 @@ class Soak(ClosingTest):
 
 
 class ScanDrive:
-    """Drive S: of the prefix, mapped to a folder of many empty folders while
-    the soak runs, so the locator's drive scan lasts seconds."""
+    """Drives H: to W: of the prefix, each mapped to one folder of many empty
+    folders while the soak runs, so the locator's drive scan, which lists
+    every folder at a drive's root, lasts well beyond a close."""
+
+    LETTERS = "hijklmnopqrstuvw"
 
     def __init__(self, wine):
-        self.link = os.path.join(wine.prefix, "dosdevices", "s:")
+        self.links = [os.path.join(wine.prefix, "dosdevices", letter + ":") for letter in self.LETTERS]
         self.folder = os.path.join(BUILD, "close-soak-drive")
-        if os.path.lexists(self.link):
-            raise SystemExit("close_soak: %s exists already; drive S: is not the soak's to map" % self.link)
+        taken = [link for link in self.links if os.path.lexists(link)]
+        if taken:
+            raise SystemExit("close_soak: %s exists already; the drive is not the soak's to map" % taken[0])
         os.makedirs(self.folder, exist_ok=True)
         for i in range(SCAN_FOLDERS):
             os.makedirs(os.path.join(self.folder, "folder%05d" % i), exist_ok=True)
-        os.symlink(self.folder, self.link)
+        for link in self.links:
+            os.symlink(self.folder, link)
 
     def remove(self):
-        if os.path.islink(self.link):
-            os.remove(self.link)
+        for link in self.links:
+            if os.path.islink(link):
+                os.remove(link)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -256,7 +263,11 @@ def main():
         run(["bash", os.path.join(SOURCE, "scripts", "demo-service.sh"), "start", os.path.join(BUILD, "demo")],
             timeout=120, env=env)
         started_demo = True
-    tests = [Soak("close_" + CLOSE_KINDS[i % 3].replace("-", "_"), i + 1, kind=CLOSE_KINDS[i % 3])
+    kinds = [kind for kind in ARGS.kinds.split(",") if kind]
+    unknown = [kind for kind in kinds if kind not in CLOSE_KINDS]
+    if unknown or not kinds:
+        sys.exit("close_soak: --kinds takes some of " + ",".join(CLOSE_KINDS))
+    tests = [Soak("close_" + kinds[i % len(kinds)].replace("-", "_"), i + 1, kind=kinds[i % len(kinds)])
              for i in range(ARGS.closes)]
     moments = random.Random(ARGS.seed)
     tests += [Soak("kill", ARGS.closes + i + 1, kind="kill", complete=moments.randrange(8)) for i in range(ARGS.kills)]

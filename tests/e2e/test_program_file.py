@@ -38,8 +38,10 @@ SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-b
 
 # What every Windows installation has; anything else would have to ship
 # beside the program.
+# dbghelp.dll writes the fault report's minidump; every Windows since XP
+# has it in System32.
 SYSTEM_DLLS = {
-    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "crypt32.dll", "gdi32.dll", "gdiplus.dll", "imm32.dll",
+    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "crypt32.dll", "dbghelp.dll", "gdi32.dll", "gdiplus.dll", "imm32.dll",
     "iphlpapi.dll", "kernel32.dll", "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
     "user32.dll", "version.dll", "ws2_32.dll", "shlwapi.dll", "uuid.dll",
 }
