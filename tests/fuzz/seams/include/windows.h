@@ -94,3 +94,4 @@ inline void SecureZeroMemory(void* memory, size_t length) {
 
 // Named by inline code of the headers the readers include; never reached.
 LONG RegCloseKey(HKEY key);
+BOOL FindClose(HANDLE find);
