@@ -10,7 +10,7 @@ in turn:
   download  every worker waits on a transfer that the file server stalls
             (test_closing.py's first row, without the repairing run after);
   scan      the game locator scans the drives (no game registered; drives
-            of many folders are mapped while the soak runs, so the scan lasts);
+            of many folders are mapped before Wine starts, so the scan lasts);
   sign-in   the SMS sign-in waits for a service that never answers.
 A close passes when the process is gone within 5 s of the confirmation,
 with exit code 0 and no worker abandoned in the log; a download close also
@@ -85,7 +85,7 @@ BUILD = os.path.abspath(ARGS.build or default_build())
 os.environ.update(e2e_environment(BUILD))
 sys.path.insert(0, HERE)
 
-from orvane_e2e import PORT_BASE, TIME_SCALE, Demo, run, wait_until  # noqa: E402
+from orvane_e2e import PORT_BASE, TIME_SCALE, Demo, Wine, run, wait_until  # noqa: E402
 from person import DEMO_MOBILE, FIRST_WINDOW_TIMEOUT, remove_game, start_signed_in  # noqa: E402
 from test_closing import ClosingTest, close_and_time  # noqa: E402
 from ui_texts import (ACCOUNT_HINT, CODE_HINT, COUNTDOWN, FIND_LAUNCHER, NO_LAUNCHER, SEND_CODE,  # noqa: E402
@@ -112,8 +112,14 @@ class Soak(ClosingTest):
 
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
-        cls.scan_drive = ScanDrive(cls.wine)
+        # Wine learns the drive letters when its server starts, and the
+        # harness starts a fresh one: the drives are mapped before that.
+        cls.scan_drive = ScanDrive(Wine())
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.scan_drive.remove()
+            raise
 
     @classmethod
     def tearDownClass(cls):
