@@ -11,6 +11,7 @@
 #include "app/MainWnd.h"
 #include "app/MsgBoxWnd.h"
 #include "tests/app/ModalTimeLimit.h"
+#include "tests/common/DemoService.h"
 #include "tests/common/ShortDelays.h"
 #include "tests/ui/SkinTestFiles.h"
 #include "tests/ui/TestSkinWindow.h"
@@ -39,6 +40,9 @@ inline void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD) {
 class MainWindowFixture : public testing::Test {
  protected:
   void SetUp() override {
+    // The window's start-up calls the service: it hears the service's own
+    // replies, not what an earlier test stored there.
+    ASSERT_TRUE(CDemoService().Reset());
     ASSERT_TRUE(RegisterPackedSkinArchive(archive_)) << "build/skin.zip is missing";
     ASSERT_TRUE(window_.create_main_window());
     window_.show();

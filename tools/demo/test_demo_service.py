@@ -98,6 +98,9 @@ class DemoServiceTest(unittest.TestCase):
 
     def setUp(self):
         self.assertEqual(control("POST", "reset")[0], 200)
+        # The program's tests run against this service next: leave it as
+        # they expect it, whatever a test stored.
+        self.addCleanup(control, "POST", "reset")
 
     def test_signature_is_checked_as_the_program_signs(self):
         ts = str(int(time.time()))
