@@ -131,6 +131,10 @@ void CMainPage::on_download_failed(const std::wstring& text) {
   host_.message_box(text, kMsgBoxOk, L"确定", L"取消");
 }
 
+void CMainPage::enable_start_button(bool enabled) {
+  if (startBtn_) startBtn_->set_enabled(enabled);
+}
+
 void CMainPage::set_start_button_idle() {
   if (!startBtn_) return;
   startBtn_->set_text(kStartText);

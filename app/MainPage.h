@@ -33,6 +33,8 @@ class CMainPage : public CPage {
   void on_download_worker_done(DWORD threadId);
   void on_download_failed(const std::wstring& text);
   void on_articles_loaded();
+  // For the start-up, through the host.
+  void enable_start_button(bool enabled);
 
   // Workers of the current download and their last speeds (bytes/s).
   const std::map<DWORD, DWORD>& thread_speeds() const { return thread_speeds_; }

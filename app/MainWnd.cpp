@@ -133,12 +133,13 @@ int CMainWnd::message_box(const std::wstring& text, int kind, const std::wstring
 
 void CMainWnd::show_saved_account(const std::wstring& account) { signInPage_.show_saved_account(account); }
 void CMainWnd::set_loading_tip(const std::wstring& text) { startupPage_.set_loading_tip(text); }
+void CMainWnd::enable_start_button(bool enabled) { mainPage_.enable_start_button(enabled); }
 
 void CMainWnd::start_self_update(const std::string& url) { selfUpdate_.start_self_update(url); }
 
-void CMainWnd::on_version_reply(int, void* replyText) {
-  std::unique_ptr<std::string> data = TakePayload<std::string>(replyText);
-  if (!selfUpdate_.offer_update(data ? *data : std::string())) startupPage_.load_config();
+void CMainWnd::on_version_reply(int, void* offer) {
+  std::unique_ptr<UpdateOffer> taken = TakePayload<UpdateOffer>(offer);
+  if (!selfUpdate_.offer_update(taken ? *taken : UpdateOffer())) startupPage_.load_config();
 }
 
 void CMainWnd::on_fatal_error(int, void* message) { startupPage_.on_fatal_error(TakeWideText(message)); }

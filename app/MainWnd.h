@@ -54,6 +54,7 @@ class CMainWnd : public CSkinWnd,
   ui::CControlUI* focused_control() const override { return manager_.focused_control(); }
   void show_saved_account(const std::wstring& account) override;
   void set_loading_tip(const std::wstring& text) override;
+  void enable_start_button(bool enabled) override;
 
   // "确定退出盒子吗"; closes the program on OK.
   void confirm_close();

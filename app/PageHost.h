@@ -34,6 +34,9 @@ class IPageHost {
   virtual void show_saved_account(const std::wstring& account) = 0;
   // The start-up page's line under the spinner.
   virtual void set_loading_tip(const std::wstring& text) = 0;
+  // The main page's start button made usable or not: the start-up keeps it
+  // unusable until the configuration is in.
+  virtual void enable_start_button(bool enabled) = 0;
 
  protected:
   ~IPageHost() = default;

@@ -5,27 +5,14 @@
 
 #include <memory>
 
-#include <json/value.h>
-
 #include "app/MsgBoxWnd.h"
 #include "support/HeldFile.h"
-#include "support/JsonText.h"
 #include "support/LogFile.h"
 #include "support/UpdateSignature.h"
 #include "workers/DeploymentTrust.h"
 #include "workers/SelfUpdateWorker.h"
-#include "workers/VersionCheck.h"
 
 namespace {
-
-// A text member of the reply ("file_url", "file_sig"); empty when it is
-// missing or no text.
-std::string OfferText(const std::string& versionData, const char* name) {
-  Json::Value root;
-  std::string text;
-  if (!ParseJsonText(versionData, root) || !JsonMemberText(root, name, text)) text.clear();
-  return text;
-}
 
 // Why a downloaded file is not started, as the log says it.
 const wchar_t* RefusalReason(SignatureCheck check) {
@@ -71,11 +58,11 @@ bool StartSignedCopy(const std::wstring& path, const std::string& signature, con
 
 }  // namespace
 
-bool CSelfUpdate::offer_update(const std::string& versionData) {
-  if (!IsUpdateOffered(versionData)) return false;
-  signature_ = OfferText(versionData, "file_sig");
+bool CSelfUpdate::offer_update(const UpdateOffer& offer) {
+  if (!offer.offered) return false;
+  signature_ = offer.fileSignature;
   if (host_.message_box(L"发现新版本，请更新后使用！", kMsgBoxOkCancel, L"开始更新", L"退出程序") == 1) {
-    start_self_update(OfferText(versionData, "file_url"));
+    start_self_update(offer.fileUrl);
   } else {
     host_.close_program();
   }

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "app/PageHost.h"
+#include "workers/VersionCheck.h"
 
 class CSelfUpdate {
  public:
   explicit CSelfUpdate(IPageHost& host) : host_(host) {}
 
-  // True when the data offers a newer version: the user is asked, and the
+  // True when a newer version is offered: the user is asked, and the
   // program then either updates or ends. False: the start-up goes on.
-  bool offer_update(const std::string& versionData);
+  bool offer_update(const UpdateOffer& offer);
   void start_self_update(const std::string& url);
   // The whole new program file is at path: start it to replace this one.
   // A build with an update key starts it only when the offer's signature

@@ -32,7 +32,6 @@ std::wstring ReadSetting(const wchar_t* name) {
 void CStartupPage::bind_controls(const ui::CWindowManagerUI& manager) {
   loadingTip_ = find_control_as<ui::CLabelUI>(manager, L"loadingtip", L"Label");
   versionLab_ = find_control_as<ui::CLabelUI>(manager, L"version_lab", L"Label");
-  startBtn_ = find_control_as<ui::CButtonUI>(manager, L"startBtn", L"Button");
 }
 
 void CStartupPage::on_window_init() {
@@ -43,7 +42,7 @@ void CStartupPage::on_window_init() {
   }
   // The version name of the build's settings ("1.4" by default).
   if (versionLab_) versionLab_->set_text(L"版本:" + Utf8ToWide(ORVANE_VERSION_NAME_TEXT));
-  if (startBtn_) startBtn_->set_enabled(false);
+  host_.enable_start_button(false);
   if (!host_.threads().StartThread(&CheckVersionWorker, nullptr, nullptr, L"CheckVersionWorker")) {
     on_fatal_error(kVersionCheckFailedText);
   }
@@ -61,7 +60,7 @@ void CStartupPage::on_fatal_error(const std::wstring& text) {
 }
 
 void CStartupPage::on_config_loaded() {
-  if (startBtn_) startBtn_->set_enabled(true);
+  host_.enable_start_button(true);
   if (!IsJson(g_configText)) {
     host_.message_box(L"数据错误！", kMsgBoxOk, L"确定", L"取消");
     host_.close_program();

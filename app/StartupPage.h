@@ -6,7 +6,6 @@
 
 #include "app/Page.h"
 #include "app/PageHost.h"
-#include "ui/ButtonUI.h"
 #include "ui/LabelUI.h"
 
 class CStartupPage : public CPage {
@@ -29,5 +28,4 @@ class CStartupPage : public CPage {
   IPageHost& host_;
   ui::CLabelUI* loadingTip_ = nullptr;
   ui::CLabelUI* versionLab_ = nullptr;
-  ui::CButtonUI* startBtn_ = nullptr;
 };

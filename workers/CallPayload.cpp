@@ -6,7 +6,7 @@ const struct {
   IMainWndCalls::Method method;
   PayloadKind kind;
 } kPayloads[] = {
-    {&IMainWndCalls::on_version_reply, PayloadKind::kNarrowText},
+    {&IMainWndCalls::on_version_reply, PayloadKind::kUpdateOffer},
     {&IMainWndCalls::on_fatal_error, PayloadKind::kWideText},
     {&IMainWndCalls::on_articles_failed, PayloadKind::kWideText},
     {&IMainWndCalls::on_code_failed, PayloadKind::kWideText},
@@ -34,7 +34,7 @@ std::wstring TakeWideText(void* payload) {
 void FreePayload(const IMainWndCalls::QueuedCall& call) {
   switch (PayloadKindOf(call.method)) {
     case PayloadKind::kWideText: TakePayload<std::wstring>(call.pointerArgument); break;
-    case PayloadKind::kNarrowText: TakePayload<std::string>(call.pointerArgument); break;
+    case PayloadKind::kUpdateOffer: TakePayload<UpdateOffer>(call.pointerArgument); break;
     case PayloadKind::kSpeed: TakePayload<double>(call.pointerArgument); break;
     case PayloadKind::kNone: break;
   }

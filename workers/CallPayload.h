@@ -5,12 +5,13 @@
 #include <string>
 
 #include "workers/MainWndCalls.h"
+#include "workers/VersionCheck.h"
 
 enum class PayloadKind {
-  kNone,        // the pointer is null
-  kWideText,    // std::wstring
-  kNarrowText,  // std::string
-  kSpeed,       // double, bytes per second
+  kNone,         // the pointer is null
+  kWideText,     // std::wstring
+  kUpdateOffer,  // UpdateOffer
+  kSpeed,        // double, bytes per second
 };
 
 PayloadKind PayloadKindOf(IMainWndCalls::Method method);

@@ -16,7 +16,7 @@ class IMainWndCalls : public CMsgDispatch<IMainWndCalls> {
   // Where post_call wakes the window; null while there is no native window.
   virtual HWND native_handle() const = 0;
 
-  virtual void on_version_reply(int, void* replyText) = 0;
+  virtual void on_version_reply(int, void* offer) = 0;
   virtual void on_fatal_error(int, void* message) = 0;
   virtual void on_config_loaded(int, void*) = 0;
   virtual void on_articles_loaded(int, void*) = 0;

@@ -27,9 +27,7 @@ void QueueCopy(IMainWndCalls::Method method, int intArgument, const Value& value
 
 }  // namespace
 
-void ReportVersionReply(const std::string& replyText) noexcept {
-  QueueCopy(&IMainWndCalls::on_version_reply, 0, replyText);
-}
+void ReportVersionReply(const UpdateOffer& offer) noexcept { QueueCopy(&IMainWndCalls::on_version_reply, 0, offer); }
 void ReportFatalError(const std::wstring& message) noexcept { QueueCopy(&IMainWndCalls::on_fatal_error, 0, message); }
 void ReportConfigLoaded() noexcept { Queue(&IMainWndCalls::on_config_loaded, 0, nullptr); }
 void ReportArticlesLoaded() noexcept { Queue(&IMainWndCalls::on_articles_loaded, 0, nullptr); }

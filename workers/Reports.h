@@ -9,7 +9,9 @@
 
 #include <string>
 
-void ReportVersionReply(const std::string& replyText) noexcept;
+#include "workers/VersionCheck.h"
+
+void ReportVersionReply(const UpdateOffer& offer) noexcept;
 void ReportFatalError(const std::wstring& message) noexcept;
 void ReportConfigLoaded() noexcept;
 void ReportArticlesLoaded() noexcept;

@@ -7,6 +7,7 @@
 #include "workers/ApiCall.h"
 #include "workers/ReplyData.h"
 #include "workers/Reports.h"
+#include "workers/VersionCheck.h"
 
 std::string g_configText;
 std::string g_downloadUrlPrefix;
@@ -31,7 +32,7 @@ bool CheckVersion(std::string& replyText) {
   replyText = ApiCall(kVersionPath, kVersionPath, {}, true).text;
   std::string data;
   if (!SuccessData(replyText, data)) return false;
-  ReportVersionReply(data);
+  ReportVersionReply(ReadUpdateOffer(data));
   return true;
 }
 

@@ -20,8 +20,8 @@ constexpr wchar_t kConfigFailedText[] = L"配置数据获取失败！";
 
 // Worker functions; their argument is unused. Every failure is logged with
 // the reply and queued with the call's fixed text.
-// Success: on_version_reply with the decoded data (the window decides on
-// the update). Failure: on_fatal_error.
+// Success: on_version_reply with the update offer read from the decoded
+// data. Failure: on_fatal_error.
 void CheckVersionWorker(void* unused);
 // Success: the configuration is stored and on_config_loaded queued; a
 // configuration that is not a JSON object fails and is not stored.

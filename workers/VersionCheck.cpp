@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-#include "workers/ApiCall.h"
+#include <json/value.h>
+
+#include "support/JsonText.h"
 #include "workers/ClientDescription.h"
 
 namespace {
@@ -24,14 +26,18 @@ long LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-bool IsUpdateOffered(const std::string& versionData) {
+UpdateOffer ReadUpdateOffer(const std::string& versionData) {
+  UpdateOffer offer;
   try {
     Json::Value root;
-    if (!ParseJsonText(versionData, root) || !root.isObject()) return false;
+    if (!ParseJsonText(versionData, root) || !root.isObject()) return offer;
     const Json::Value& code = root["check_code"];
-    if (!code.isString()) return false;
-    return LeadingNumber(code.asString()) > atol(kClientVersion);
+    if (!code.isString() || LeadingNumber(code.asString()) <= atol(kClientVersion)) return offer;
+    offer.offered = true;
+    offer.fileUrl = JsonMemberTextOrEmpty(root, "file_url");
+    offer.fileSignature = JsonMemberTextOrEmpty(root, "file_sig");
   } catch (...) {
-    return false;
+    offer = UpdateOffer();
   }
+  return offer;
 }

@@ -37,6 +37,7 @@ class CTestPageHost : public IPageHost {
   ui::CControlUI* focused_control() const override { return window_.manager.focused_control(); }
   void show_saved_account(const std::wstring& account) override { savedAccounts.push_back(account); }
   void set_loading_tip(const std::wstring& text) override { loadingTips.push_back(text); }
+  void enable_start_button(bool enabled) override { startButtonStates.push_back(enabled); }
 
   void forget_requests() {
     boxes.clear();
@@ -44,6 +45,7 @@ class CTestPageHost : public IPageHost {
     closes = 0;
     savedAccounts.clear();
     loadingTips.clear();
+    startButtonStates.clear();
   }
 
   std::vector<std::wstring> boxes;
@@ -52,6 +54,7 @@ class CTestPageHost : public IPageHost {
   int closes = 0;
   std::vector<std::wstring> savedAccounts;
   std::vector<std::wstring> loadingTips;
+  std::vector<bool> startButtonStates;
 
  private:
   TestSkinWindow& window_;

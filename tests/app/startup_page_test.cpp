@@ -63,7 +63,7 @@ TEST_F(StartupPageTest, LoadedConfigurationLeadsToTheNextPage) {
     EXPECT_EQ(host_.pages, c.pages);
     EXPECT_EQ(host_.savedAccounts, c.savedAccounts);
     EXPECT_EQ(control(L"loadingtip")->text(), c.loadingTip);
-    EXPECT_TRUE(control(L"startBtn")->is_enabled());
+    EXPECT_EQ(host_.startButtonStates, std::vector<bool>{true});
   }
 }
 

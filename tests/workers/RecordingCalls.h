@@ -13,9 +13,9 @@ struct TakenCall {
   std::string name;
   int intArgument = 0;
   bool hasPayload = false;
-  std::wstring text;       // a wide payload
-  std::string narrowText;  // a narrow payload
-  double speed = 0;        // a speed payload
+  std::wstring text;  // a wide payload
+  UpdateOffer offer;  // an update offer
+  double speed = 0;   // a speed payload
 };
 
 class CRecordingCalls : public IMainWndCalls {
@@ -75,8 +75,8 @@ class CRecordingCalls : public IMainWndCalls {
     call.hasPayload = payload != nullptr;
     switch (PayloadKindOf(method)) {
       case PayloadKind::kWideText: call.text = TakeWideText(payload); break;
-      case PayloadKind::kNarrowText:
-        if (auto text = TakePayload<std::string>(payload)) call.narrowText = *text;
+      case PayloadKind::kUpdateOffer:
+        if (auto offer = TakePayload<UpdateOffer>(payload)) call.offer = *offer;
         break;
       case PayloadKind::kSpeed:
         if (auto speed = TakePayload<double>(payload)) call.speed = *speed;

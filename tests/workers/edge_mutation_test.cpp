@@ -945,7 +945,7 @@ void ReadPayload(Reader reader, const std::string& payload, Outcome& outcome) {
     case Reader::SignIn: outcome.accepted = ReadSignInUserId(payload, outcome.userId); break;
     case Reader::Version:
       outcome.accepted = Parsed(payload, root, outcome) && root.isObject();
-      IsUpdateOffered(payload);
+      ReadUpdateOffer(payload);
       break;
     case Reader::Config: {
       std::string prefix;

@@ -40,13 +40,14 @@ class StartupWorkersTest : public CWorkerCallTest {
   }
 };
 
-TEST_F(StartupWorkersTest, VersionCheckHandsTheDecodedDataToTheWindow) {
+// The demo service offers this program's own version: no update.
+TEST_F(StartupWorkersTest, VersionCheckOfTheCurrentVersionOffersNoUpdate) {
   CheckVersionWorker(nullptr);
   TakenCall call = OnlyCall();
   EXPECT_EQ(call.name, "on_version_reply");
-  Json::Value version = Parsed(call.narrowText);
-  EXPECT_EQ(version["check_code"].asString(), "4");
-  EXPECT_EQ(version["file_url"].asString(), CDemoService::FilesUrl("update/OrvaneBox.exe"));
+  EXPECT_TRUE(call.hasPayload);
+  EXPECT_FALSE(call.offer.offered);
+  EXPECT_EQ(call.offer.fileUrl, "");
   Json::Value records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]["path"].asString(), "/Speed/Config/checkVersion");
@@ -55,18 +56,30 @@ TEST_F(StartupWorkersTest, VersionCheckHandsTheDecodedDataToTheWindow) {
   EXPECT_EQ(g_configText, "stale");
 }
 
-// The window makes the update decision from this text, so it must arrive
-// exactly as the service encoded it, whatever "check_code" holds.
-TEST_F(StartupWorkersTest, VersionDataArrivesUnchanged) {
-  for (const char* payload :
-       {R"({"check_code":"10","file_url":"http://h/new.exe"})", R"({"check_code":"abc"})", R"({"check_code":""})"}) {
-    SCOPED_TRACE(payload);
+// The offer is read from the data as the service encoded it (long data
+// travels encrypted), whatever "check_code" holds.
+TEST_F(StartupWorkersTest, VersionDataArrivesAsItsOffer) {
+  struct Case {
+    const char* payload;
+    bool offered;
+    const char* fileUrl;
+    const char* fileSignature;
+  } const cases[] = {
+      {R"({"check_code":"10","file_url":"http://h/new.exe","file_sig":"c2lnbmF0dXJlIG9mIHRoZSBmaWxl"})", true,
+       "http://h/new.exe", "c2lnbmF0dXJlIG9mIHRoZSBmaWxl"},
+      {R"({"check_code":"abc","file_url":"http://h/new.exe"})", false, "", ""},
+      {R"({"check_code":""})", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
     ASSERT_TRUE(demo_.Reset());
-    AddFault(Mode("data", payload));
+    AddFault(Mode("data", c.payload));
     CheckVersionWorker(nullptr);
     TakenCall call = OnlyCall();
     EXPECT_EQ(call.name, "on_version_reply");
-    EXPECT_EQ(call.narrowText, payload);
+    EXPECT_EQ(call.offer.offered, c.offered);
+    EXPECT_EQ(call.offer.fileUrl, c.fileUrl);
+    EXPECT_EQ(call.offer.fileSignature, c.fileSignature);
   }
 }
 
@@ -109,7 +122,7 @@ TEST_F(StartupWorkersTest, ArticleListIsKept) {
 TEST_F(StartupWorkersTest, ShortDataInClearWorksForAllThree) {
   AddFault(Envelope("data", R"({"check_code":"5"})"));
   CheckVersionWorker(nullptr);
-  EXPECT_EQ(OnlyCall().narrowText, R"({"check_code":"5"})");
+  EXPECT_TRUE(OnlyCall().offer.offered);
 
   ASSERT_TRUE(demo_.Reset());
   AddFault(Envelope("data", R"({"downloadurl_prefix":"http://d/"})"));
