@@ -104,7 +104,7 @@ void CRichEditUI::start_engine() {
   engine->TxSendMessage(EM_GETLANGOPTIONS, 0, 0, &options);
   engine->TxSendMessage(EM_SETLANGOPTIONS, 0, options & ~(IMF_AUTOKEYBOARD | IMF_AUTOFONT), nullptr);
   engine->OnTxInPlaceDeactivate();
-  if (manager_->is_layered()) manager_->set_control_timer(this, kCaretTimerId, ::GetCaretBlinkTime());
+  if (manager_->presenter().is_on()) manager_->set_control_timer(this, kCaretTimerId, ::GetCaretBlinkTime());
   engine->TxSendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_LINK, nullptr);
 }
 
@@ -322,7 +322,7 @@ void CRichEditUI::paint_text(HDC dc) {
 }
 
 void CRichEditUI::draw_layered_caret(HDC dc) {
-  if (!manager_ || !manager_->is_layered() || !is_focused() || !caret_on_ || !host_->caret_visible()) return;
+  if (!manager_ || !manager_->presenter().is_on() || !is_focused() || !caret_on_ || !host_->caret_visible()) return;
   const RECT caret = host_->caret_rect();
   const DWORD color = text_color_ != 0 ? text_color_ : manager_->default_font_color();
   CPaintHelper::draw_line(dc, RECT{caret.left, caret.top, caret.left, caret.bottom}, caret.right - caret.left, color,
@@ -367,7 +367,7 @@ void CRichEditUI::do_event(UiEvent& e) {
 
 HWND CRichEditUI::host_window() const { return manager_ ? manager_->hwnd() : nullptr; }
 
-bool CRichEditUI::host_window_layered() const { return manager_ && manager_->is_layered(); }
+bool CRichEditUI::host_window_layered() const { return manager_ && manager_->presenter().is_on(); }
 
 void CRichEditUI::host_invalidate(const RECT* area) {
   if (!manager_ || !area) {

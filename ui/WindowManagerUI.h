@@ -125,7 +125,6 @@ class CWindowManagerUI {
   void set_no_activate(bool no_activate) { no_activate_ = no_activate; }
   void set_opacity(BYTE opacity);
   void set_layered(bool layered);
-  bool is_layered() const { return presenter_.is_on(); }
   void set_layered_opacity(BYTE opacity);
   void set_layered_image(const std::wstring& description);
   void set_layered_inset(const RECT& inset);
@@ -161,6 +160,9 @@ class CWindowManagerUI {
 
   // The off-screen buffer of the last paint (none before the first).
   const COffscreenBuffer& offscreen() const { return offscreen_; }
+  // Read only: a change of the layered settings must also repaint, which
+  // the setters above do.
+  const CLayeredPresenter& presenter() const { return presenter_; }
 
   // Called by a control being destroyed: forget every reference to it.
   void reap_objects(CControlUI* control);

@@ -236,7 +236,7 @@ TEST_F(MainSkinTest, SharedFontsOfMainXmlServeTheOtherWindows) {
     EXPECT_EQ(font->bold, f.bold) << f.id;
   }
   EXPECT_EQ(menu.manager.default_font()->size, 14) << "the shared default font";
-  EXPECT_TRUE(menu.manager.is_layered()) << "menu.xml's empty layeredimage";
+  EXPECT_TRUE(menu.manager.presenter().is_on()) << "menu.xml's empty layeredimage";
 }
 
 }  // namespace

@@ -476,7 +476,7 @@ TEST(WindowManagerTest, LayeredWindowKeepsEmptyPixelsTransparent) {
                     L"size=\"110,185\" layeredimage=\"\" caption=\"0\"");
   window.stand_ins.extra = MakeRecorder;
   ASSERT_TRUE(window.open(110, 185));
-  EXPECT_TRUE(window.manager.is_layered());
+  EXPECT_TRUE(window.manager.presenter().is_on());
   EXPECT_TRUE(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
   ASSERT_TRUE(window.pump_until([&] { return window.manager.offscreen().ok() && window.count(kNotifyWindowInit); }));
   window.pump_until([&] { return window.manager.offscreen().pixel(5, 5) != 0; });
