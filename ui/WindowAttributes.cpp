@@ -37,12 +37,14 @@ const AttributeSetter<CWindowManagerUI> CWindowManagerUI::kWindowAttributes[] = 
        m.set_max_info(size.cx, size.cy);
      }},
     {L"showdirty", [](CWindowManagerUI& m, const std::wstring& v) { m.set_show_dirty(parse_bool(v)); }},
-    {L"opacity", [](CWindowManagerUI& m, const std::wstring& v) { m.set_opacity(byte_value(v)); }},
+    {L"opacity", [](CWindowManagerUI& m, const std::wstring& v) { m.presenter_.set_window_opacity(byte_value(v)); }},
     {L"nolayeredpadding", [](CWindowManagerUI& m, const std::wstring& v) { m.set_layered_inset(parse_rect(v)); }},
     {L"shadowsize", [](CWindowManagerUI& m, const std::wstring& v) { m.set_shadow_size(parse_int(v)); }},
-    {L"shadowcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.set_shadow_color(parse_color(v)); }},
+    {L"shadowcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.presenter_.set_shadow_color(parse_color(v)); }},
     {L"shadowfocusscales",
-     [](CWindowManagerUI& m, const std::wstring& v) { m.set_shadow_scale(std::wcstod(v.c_str(), nullptr)); }},
+     [](CWindowManagerUI& m, const std::wstring& v) {
+       m.presenter_.set_shadow_scale(std::wcstod(v.c_str(), nullptr));
+     }},
     {L"disabledfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.disabled_font_color_ = parse_color(v); }},
     {L"defaultfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.default_font_color_ = parse_color(v); }},
     {L"linkfontcolor", [](CWindowManagerUI& m, const std::wstring& v) { m.link_font_color_ = parse_color(v); }},

@@ -249,8 +249,6 @@ void CWindowManagerUI::set_initial_size(int cx, int cy) {
   }
 }
 
-void CWindowManagerUI::set_opacity(BYTE opacity) { presenter_.set_window_opacity(opacity); }
-
 void CWindowManagerUI::set_layered(bool layered) {
   if (!presenter_.switch_on(layered)) return;
   if (layered) {

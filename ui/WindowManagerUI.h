@@ -123,14 +123,11 @@ class CWindowManagerUI {
   void set_show_dirty(bool show) { show_dirty_ = show; }
   bool is_no_activate() const { return no_activate_; }
   void set_no_activate(bool no_activate) { no_activate_ = no_activate; }
-  void set_opacity(BYTE opacity);
   void set_layered(bool layered);
   void set_layered_opacity(BYTE opacity);
   void set_layered_image(const std::wstring& description);
   void set_layered_inset(const RECT& inset);
   void set_shadow_size(int size);
-  void set_shadow_color(DWORD argb) { presenter_.set_shadow_color(argb); }
-  void set_shadow_scale(double scale) { presenter_.set_shadow_scale(scale); }
   DWORD disabled_font_color() const { return disabled_font_color_; }
   DWORD default_font_color() const { return default_font_color_; }
   DWORD link_font_color() const { return link_font_color_; }
