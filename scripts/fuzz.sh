@@ -10,13 +10,17 @@
 #   bash scripts/fuzz.sh --merge          # minimise the kept corpora with what runs found
 #
 # ORVANE_FUZZ_JOBS sets how many targets run (and files compile) at once;
-# the default is one per processor. What a run finds is written to
+# the default is one per processor. ORVANE_FUZZ_UNIT_TIMEOUT (seconds, 10 by
+# default) is how long one input may run before it counts as a finding; it
+# is wall-clock time, so a long run at low priority on a busy machine needs
+# more. What a run finds is written to
 # build-fuzz/findings/<target>/, new inputs to build-fuzz/corpus/<target>/.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVANE_FUZZ_BUILD_DIR:-$repo/build-fuzz}
 kept=$repo/tests/fuzz/corpus
 jobs=${ORVANE_FUZZ_JOBS:-$(nproc)}
+unit_timeout=${ORVANE_FUZZ_UNIT_TIMEOUT:-10}
 # The whole short run (every target, $jobs at a time) within about this.
 short_budget=140
 
@@ -82,11 +86,12 @@ if [ $merge = 1 ]; then
 fi
 
 # One target's run: new inputs go to the build's corpus, the kept one is
-# only read; a time-out of 10 s or a memory peak of 2 GiB is a finding.
+# only read; an input running longer than the unit time-out or a memory
+# peak of 2 GiB is a finding.
 run_target() {
   local target=$1
   mkdir -p "$build/corpus/$target" "$build/findings/$target" "$kept/$target"
-  "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/$target" -max_total_time="$seconds" -timeout="$unit_timeout" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "$kept/$target" \
     >"$build/$target.log" 2>&1
 }
