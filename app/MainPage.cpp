@@ -47,7 +47,7 @@ std::wstring member_text(const Json::Value& element, const char* name) {
 
 }  // namespace
 
-std::wstring DownloadSpeedText(int remainingFiles, DWORD totalBytesPerSecond) {
+std::wstring download_speed_text(int remainingFiles, DWORD totalBytesPerSecond) {
   DWORD total = totalBytesPerSecond >> 10;
   const wchar_t* format = L"剩余%d个文件，速度:%dKb/s";
   if (total > 1024) {
@@ -112,7 +112,7 @@ void CMainPage::on_download_speed(DWORD threadId, DWORD bytesPerSecond) {
   worker->second = bytesPerSecond;
   DWORD total = 0;
   for (const auto& entry : thread_speeds_) total += entry.second;
-  if (startBtn_) startBtn_->set_text(DownloadSpeedText(PendingDownloadCount(), total));
+  if (startBtn_) startBtn_->set_text(download_speed_text(PendingDownloadCount(), total));
 }
 
 void CMainPage::on_download_worker_done(DWORD threadId) {

@@ -17,7 +17,7 @@
 // The button's text for a running download: files still waiting and the
 // summed speed of the workers, in KiB/s up to 1024, then in MiB/s (the
 // texts say Kb/s and Mb/s).
-std::wstring DownloadSpeedText(int remainingFiles, DWORD totalBytesPerSecond);
+std::wstring download_speed_text(int remainingFiles, DWORD totalBytesPerSecond);
 
 class CMainPage : public CPage {
  public:

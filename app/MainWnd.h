@@ -41,7 +41,7 @@ class CMainWnd : public CSkinWnd,
   // Creates the native window; its size comes from the skin. None on failure.
   HWND create_main_window();
 
-  HWND native_handle() const override { return hwnd(); }
+  HWND NativeHandle() const override { return hwnd(); }
   ui::CWindowManagerUI& manager() { return manager_; }
 
   // What the pages ask (IPageHost); window thread only.

@@ -14,7 +14,7 @@ const int kLogLimitKb = 1024;
 
 }  // namespace
 
-void OpenProgramLog() {
+void open_program_log() {
   g_logFile.SetLogFile(TempFolder() + L"marrowvalelog.txt", kLogLimitKb);
   // Beside the log, where a user sending the log finds it too.
   ReportUnhandledFaultsTo(TempFolder() + L"marrowvalecrash.dmp");

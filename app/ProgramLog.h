@@ -4,4 +4,4 @@
 
 // Points g_logFile at that file (deleting it when over the cap or empty),
 // and an unhandled fault's dump at "marrowvalecrash.dmp" beside it.
-void OpenProgramLog();
+void open_program_log();

@@ -15,16 +15,16 @@ const DWORD kRetryPauseMs = 250;
 const DWORD kCopyBudgetMs = 5000;
 
 // Errors of a file that another process still holds open.
-bool IsInUse(DWORD error) {
+bool is_in_use(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
          error == ERROR_USER_MAPPED_FILE;
 }
 
 // This run writes no log unless a copy fails; the log is opened for that.
-void LogFailedCopy(const std::wstring& target, DWORD error, DWORD elapsedMs) {
+void log_failed_copy(const std::wstring& target, DWORD error, DWORD elapsedMs) {
   static bool opened = false;
   if (!opened) {
-    OpenProgramLog();
+    open_program_log();
     opened = true;
   }
   LOG_LINE(L"CopyFile %s failed: %lu after %lu ms", target.c_str(), error, elapsedMs);
@@ -32,9 +32,9 @@ void LogFailedCopy(const std::wstring& target, DWORD error, DWORD elapsedMs) {
 
 }  // namespace
 
-bool IsSelfReplaceRun(const std::wstring& arguments) { return arguments.find(L"update") != std::wstring::npos; }
+bool is_self_replace_run(const std::wstring& arguments) { return arguments.find(L"update") != std::wstring::npos; }
 
-bool SelfReplaceTarget(const std::wstring& arguments, std::wstring& target) {
+bool self_replace_target(const std::wstring& arguments, std::wstring& target) {
   const size_t first = arguments.find(L'\'');
   const size_t last = arguments.rfind(L'\'');
   if (first == std::wstring::npos || last == first) return false;
@@ -42,34 +42,34 @@ bool SelfReplaceTarget(const std::wstring& arguments, std::wstring& target) {
   return true;
 }
 
-bool IsReplaceableTarget(const std::wstring& ownPath, const std::wstring& target) {
+bool is_replaceable_target(const std::wstring& ownPath, const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   return CompareStringOrdinal(FileNameOfPath(ownPath).c_str(), -1, FileNameOfPath(target).c_str(), -1, TRUE) ==
          CSTR_EQUAL;
 }
 
-bool CopyOverRunningProgram(const std::wstring& source, const std::wstring& target, DWORD budgetMs,
-                            CopyFailureReport report) {
+bool copy_over_running_program(const std::wstring& source, const std::wstring& target, DWORD budgetMs,
+                               CopyFailureReport report) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
     const DWORD error = GetLastError();
     const DWORD elapsed = GetTickCount() - start;
     report(target, error, elapsed);
-    if (!IsInUse(error) || elapsed >= budgetMs) return false;
+    if (!is_in_use(error) || elapsed >= budgetMs) return false;
     Sleep(kRetryPauseMs);
   }
 }
 
-void RunSelfReplace(const std::wstring& arguments) {
+void run_self_replace(const std::wstring& arguments) {
   std::wstring target;
-  if (!SelfReplaceTarget(arguments, target)) return;
+  if (!self_replace_target(arguments, target)) return;
   const std::wstring ownPath = ProgramFilePath();
-  if (ownPath.empty() || !IsReplaceableTarget(ownPath, target)) return;
+  if (ownPath.empty() || !is_replaceable_target(ownPath, target)) return;
   Sleep(kFirstWaitMs);
   // Even a copy that never succeeded starts the program there, so the user
   // is not left without one; the log tells why it is still the old version.
-  CopyOverRunningProgram(ownPath, target, kCopyBudgetMs, &LogFailedCopy);
+  copy_over_running_program(ownPath, target, kCopyBudgetMs, &log_failed_copy);
   ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 // Why a downloaded file is not started, as the log says it.
-const wchar_t* RefusalReason(SignatureCheck check) {
+const wchar_t* refusal_reason(SignatureCheck check) {
   switch (check) {
     case SignatureCheck::kFileUnreadable: return L"文件无法读取";
     case SignatureCheck::kSignatureMissing: return L"没有签名";
@@ -29,7 +29,7 @@ const wchar_t* RefusalReason(SignatureCheck check) {
 
 // Starts the downloaded copy so that it replaces the program; false, logged,
 // when it does not start.
-bool StartDownloadedCopy(const std::wstring& path) {
+bool start_downloaded_copy(const std::wstring& path) {
   const std::wstring parameters = SelfReplaceArguments(ProgramFilePath());
   const HINSTANCE started = ::ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
   if (reinterpret_cast<INT_PTR>(started) <= 32) {
@@ -42,7 +42,7 @@ bool StartDownloadedCopy(const std::wstring& path) {
 // Checks the file against the signature and starts it while still holding
 // it, so nothing can take its place between the check and the start. The
 // hold ends on return, before the caller may delete the file.
-bool StartSignedCopy(const std::wstring& path, const std::string& signature, const char* keyPem) {
+bool start_signed_copy(const std::wstring& path, const std::string& signature, const char* keyPem) {
   CHeldFile file(path);
   if (!file.Held()) {
     LOG_LINE(L"%s无法锁定：%lu", path.c_str(), file.OpenError());
@@ -50,10 +50,10 @@ bool StartSignedCopy(const std::wstring& path, const std::string& signature, con
   }
   const SignatureCheck check = VerifyFileSignature(file, signature, keyPem);
   if (check != SignatureCheck::kValid) {
-    LOG_LINE(L"%s未启动：%s", path.c_str(), RefusalReason(check));
+    LOG_LINE(L"%s未启动：%s", path.c_str(), refusal_reason(check));
     return false;
   }
-  return StartDownloadedCopy(path);
+  return start_downloaded_copy(path);
 }
 
 }  // namespace
@@ -72,12 +72,12 @@ bool CSelfUpdate::offer_update(const UpdateOffer& offer) {
 void CSelfUpdate::start_self_update(const std::string& url) {
   host_.select_page(kStartupPageIndex);
   host_.set_loading_tip(L"正在下载新版本");
-  if (!start_worker(host_.threads(), &SelfUpdateWorker, std::make_unique<std::string>(url))) on_update_failed();
+  if (!StartWorker(host_.threads(), &SelfUpdateWorker, std::make_unique<std::string>(url))) on_update_failed();
 }
 
 void CSelfUpdate::on_update_downloaded(const std::wstring& path) {
   const char* keyPem = CompiledDeploymentTrust().updateKeyPem;
-  const bool started = keyPem[0] != '\0' ? StartSignedCopy(path, signature_, keyPem) : StartDownloadedCopy(path);
+  const bool started = keyPem[0] != '\0' ? start_signed_copy(path, signature_, keyPem) : start_downloaded_copy(path);
   // A copy that does not start would leave the user with no program at
   // all: tell them instead of closing silently. What is not started is no
   // update, and nothing of it may stay to be taken for one later.

@@ -73,8 +73,8 @@ void CSignInPage::send_code() {
   sendCode_->set_text(std::to_wstring(kSendCodeCountdown) + L"s");
   sendCode_->set_tag(kSendCodeCountdown);
   start_timer(sendCode_, kSendCodeTimerId, Delays().countdownStepMs);
-  if (!start_worker(host_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)),
-                    L"SendCodeWorker")) {
+  if (!StartWorker(host_.threads(), &SendCodeWorker, std::make_unique<std::string>(WideToUtf8(account)),
+                   L"SendCodeWorker")) {
     on_code_failed(kSendCodeFailedText);
   }
 }
@@ -140,7 +140,7 @@ void CSignInPage::sign_in() {
   std::unique_ptr<SignInRequest> request(new SignInRequest{WideToUtf8(account), WideToUtf8(credential)});
   const WorkerFunction worker = byPassword ? &LoginByPasswordWorker : &LoginByCodeWorker;
   const wchar_t* name = byPassword ? L"LoginByPasswordWorker" : L"LoginByCodeWorker";
-  if (!start_worker(host_.threads(), worker, std::move(request), name)) {
+  if (!StartWorker(host_.threads(), worker, std::move(request), name)) {
     on_sign_in_failed(kSignInFailedText);
     return;
   }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-bool RaiseRunningInstance() {
+bool raise_running_instance() {
   HWND running = FindWindowW(L"CMainWnd", L"Orvane盒子");
   if (!running) return false;
   ShowWindow(running, SW_RESTORE);
@@ -13,10 +13,10 @@ bool RaiseRunningInstance() {
   return true;
 }
 
-bool AwaitAndRaiseRunningInstance(DWORD waitMs, DWORD pollMs) {
+bool await_and_raise_running_instance(DWORD waitMs, DWORD pollMs) {
   const ULONGLONG deadline = GetTickCount64() + waitMs;
   for (;;) {
-    if (RaiseRunningInstance()) return true;
+    if (raise_running_instance()) return true;
     if (GetTickCount64() >= deadline) return false;
     Sleep(pollMs);
   }

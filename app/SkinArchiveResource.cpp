@@ -6,7 +6,7 @@ const WORD kSkinArchiveId = 101;
 
 }  // namespace
 
-bool LoadSkinArchive(HMODULE module, std::vector<unsigned char>& bytes) {
+bool load_skin_archive(HMODULE module, std::vector<unsigned char>& bytes) {
   bytes.clear();
   HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(kSkinArchiveId), L"ZIPRES");
   if (!resource) return false;

@@ -6,4 +6,4 @@
 
 // Copies the archive's bytes out of module; false when the resource is
 // missing, cannot be loaded or is empty.
-bool LoadSkinArchive(HMODULE module, std::vector<unsigned char>& bytes);
+bool load_skin_archive(HMODULE module, std::vector<unsigned char>& bytes);

@@ -16,12 +16,12 @@
 
 namespace {
 
-bool IsJson(const std::string& text) {
+bool is_json(const std::string& text) {
   Json::Value root;
   return ParseJsonText(text, root);
 }
 
-std::wstring ReadSetting(const wchar_t* name) {
+std::wstring read_setting(const wchar_t* name) {
   std::wstring value;
   if (!RegistryRead(HKEY_CURRENT_USER, kSettingsKey, name, REG_SZ, value)) value.clear();
   return value;
@@ -61,18 +61,18 @@ void CStartupPage::on_fatal_error(const std::wstring& text) {
 
 void CStartupPage::on_config_loaded() {
   host_.enable_start_button(true);
-  if (!IsJson(g_configText)) {
+  if (!is_json(g_configText)) {
     host_.message_box(L"数据错误！", kMsgBoxOk, L"确定", L"取消");
     host_.close_program();
     return;
   }
-  const std::wstring account = ReadSetting(kAccountValue);
-  const std::wstring token = ReadSetting(kTokenValue);
+  const std::wstring account = read_setting(kAccountValue);
+  const std::wstring token = read_setting(kTokenValue);
   // A saved sign-in whose worker cannot start is not found wrong: it stays
   // for the next start, and this time the user signs in by hand.
   const bool restoring =
-      !token.empty() && start_worker(host_.threads(), &RestoreSignInWorker,
-                                     std::make_unique<std::string>(WideToUtf8(token)), L"RestoreSignInWorker");
+      !token.empty() && StartWorker(host_.threads(), &RestoreSignInWorker,
+                                    std::make_unique<std::string>(WideToUtf8(token)), L"RestoreSignInWorker");
   if (restoring) {
     set_loading_tip(L"正在登录...");
   } else {

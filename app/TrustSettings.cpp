@@ -7,7 +7,7 @@
 #include "support/LogFile.h"
 #include "workers/DeploymentTrust.h"
 
-void ApplyCompiledTrust() {
+void apply_compiled_trust() {
   const DeploymentTrust& compiled = CompiledDeploymentTrust();
   TransferTrust trust;
   trust.pins = compiled.tlsPins;

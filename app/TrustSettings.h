@@ -3,4 +3,4 @@
 // in the log what it checks and what it does not.
 
 // At start-up, after the log is open and before any transfer.
-void ApplyCompiledTrust();
+void apply_compiled_trust();

@@ -47,7 +47,7 @@ class CHttpLibrary {
   CHttpLibrary& operator=(const CHttpLibrary&) = delete;
 };
 
-void RunMainWindow() {
+void run_main_window() {
   CMainWnd window;
   if (!window.create_main_window()) return;
   window.center();
@@ -56,30 +56,30 @@ void RunMainWindow() {
 
 // Everything here is torn down in reverse: the window (which first stops its
 // workers) before the HTTP library, OLE and COM.
-void RunProgram(HINSTANCE instance, const std::wstring& arguments) {
+void run_program(HINSTANCE instance, const std::wstring& arguments) {
   g_programDir = ModuleDirectory(nullptr);
-  if (IsSelfReplaceRun(arguments)) {
-    RunSelfReplace(arguments);
+  if (is_self_replace_run(arguments)) {
+    run_self_replace(arguments);
     return;
   }
   // Held for the run. Only a running window stops a start; a semaphore
   // held without one first gets a few seconds for its window to appear, so
   // two starts in quick succession end with one window.
   CInstanceSemaphore semaphore(kInstanceSemaphoreName);
-  if (RaiseRunningInstance()) return;
-  if (semaphore.AlreadyExists() && AwaitAndRaiseRunningInstance()) return;
-  OpenProgramLog();
+  if (raise_running_instance()) return;
+  if (semaphore.AlreadyExists() && await_and_raise_running_instance()) return;
+  open_program_log();
   LOG_LINE(L"当前版本：%s", AnsiToWide(kClientVersion).c_str());
   CComApartment com;
   if (!com.ready()) return;
   COleSession ole;
   CHttpLibrary http;
-  ApplyCompiledTrust();
+  apply_compiled_trust();
   ui::set_instance(instance);
   std::vector<unsigned char> skinArchive;
-  if (!LoadSkinArchive(instance, skinArchive)) return;
+  if (!load_skin_archive(instance, skinArchive)) return;
   ui::set_skin_archive(skinArchive.data(), skinArchive.size(), nullptr);
-  RunMainWindow();
+  run_main_window();
   // A worker left running after the stop wait may be inside any library and
   // hold any lock, so nothing is torn down behind it: the process ends at
   // once (every log line is already on disk).
@@ -89,7 +89,7 @@ void RunProgram(HINSTANCE instance, const std::wstring& arguments) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
-  RunProgram(instance, arguments ? arguments : L"");
+  run_program(instance, arguments ? arguments : L"");
   // At once: nothing process-wide is torn down behind a worker that would
   // not stop in time.
   ExitProcess(0);

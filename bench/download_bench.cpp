@@ -52,7 +52,7 @@ class CBenchWnd : public ui::CNativeWindow, public IMainWndCalls {
   }
   bool Create() { return create(HWND_MESSAGE, L"bench", WS_POPUP, 0, 0, 0, 1, 1) != nullptr; }
   CWindowMultiThreadManager& threads() { return threads_; }
-  HWND native_handle() const override { return hwnd(); }
+  HWND NativeHandle() const override { return hwnd(); }
 
   void on_download_status(int, void* status) override {
     swscanf(TakeWideText(status).c_str(), L"正在下载，剩余%d个文件", &files);

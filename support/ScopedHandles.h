@@ -36,8 +36,8 @@ struct ComInterfaceTraits {
   static void Close(Handle pointer) { pointer->Release(); }
 };
 
-using CScopedRegKey = ui::ScopedOwner<RegKeyTraits>;
-using CScopedHandle = ui::ScopedOwner<KernelHandleTraits>;
-using CFindHandle = ui::ScopedOwner<FindHandleTraits>;
+using CScopedRegKey = ui::CScopedOwner<RegKeyTraits>;
+using CScopedHandle = ui::CScopedOwner<KernelHandleTraits>;
+using CFindHandle = ui::CScopedOwner<FindHandleTraits>;
 template <typename Interface>
-using CComPtrOwner = ui::ScopedOwner<ComInterfaceTraits<Interface>>;
+using CComPtrOwner = ui::CScopedOwner<ComInterfaceTraits<Interface>>;

@@ -68,8 +68,8 @@ bool AnyWorkerAbandoned();
 // Starts worker on a thread of threads with argument owned by the manager;
 // the worker borrows it as an Argument*. 0 when no thread could be made.
 template <class Argument>
-DWORD start_worker(CWindowMultiThreadManager& threads, WorkerFunction worker, std::unique_ptr<Argument> argument,
-                   const wchar_t* name = nullptr) {
+DWORD StartWorker(CWindowMultiThreadManager& threads, WorkerFunction worker, std::unique_ptr<Argument> argument,
+                  const wchar_t* name = nullptr) {
   return threads.StartThread(
       worker, argument.release(), [](void* value) { delete static_cast<Argument*>(value); }, name);
 }

@@ -8,19 +8,19 @@ namespace ui {
 
 // Narrows a context's clip to a rectangle or a rounded rectangle (device
 // coordinates) for the life of the scope, then puts the previous clip back.
-class ClipScope {
+class CClipScope {
  public:
-  ClipScope(HDC dc, const RECT& rect);
-  ClipScope(HDC dc, const RECT& rect, int ellipse_width, int ellipse_height);
-  ~ClipScope();
-  ClipScope(const ClipScope&) = delete;
-  ClipScope& operator=(const ClipScope&) = delete;
+  CClipScope(HDC dc, const RECT& rect);
+  CClipScope(HDC dc, const RECT& rect, int ellipse_width, int ellipse_height);
+  ~CClipScope();
+  CClipScope(const CClipScope&) = delete;
+  CClipScope& operator=(const CClipScope&) = delete;
 
  private:
   void narrow(HRGN region);
 
   HDC dc_;
-  RegionHandle previous_;  // none when the context had no clip
+  CRegionHandle previous_;  // none when the context had no clip
 };
 
 }  // namespace ui

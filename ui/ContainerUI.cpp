@@ -207,7 +207,7 @@ CControlUI* CContainerUI::find_control(FindControlProc proc, void* data, UINT fl
 bool CContainerUI::do_paint(HDC dc, const RECT& area, CControlUI* stop) {
   RECT overlap;
   if (!::IntersectRect(&overlap, &area, &rect_)) return true;
-  ClipScope clip(dc, rect_);
+  CClipScope clip(dc, rect_);
   CControlUI::do_paint(dc, area, stop);
   if (children_.empty()) return true;
 
@@ -223,7 +223,7 @@ bool CContainerUI::do_paint(HDC dc, const RECT& area, CControlUI* stop) {
     }
     if (!::IntersectRect(&overlap, &inner, &child->rect())) continue;
     if (has_inset) {
-      ClipScope clip_inner(dc, inner);
+      CClipScope clip_inner(dc, inner);
       if (!child->paint(dc, area, stop)) return false;
     } else if (!child->paint(dc, area, stop)) {
       return false;

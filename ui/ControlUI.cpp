@@ -316,7 +316,7 @@ bool CControlUI::do_paint(HDC dc, const RECT& /*area*/, CControlUI* /*stop*/) {
     paint_border(dc);
   };
   if (border_round_.cx != 0 || border_round_.cy != 0) {
-    ClipScope clip(dc, rect_, border_round_.cx, border_round_.cy);
+    CClipScope clip(dc, rect_, border_round_.cx, border_round_.cy);
     draw_all();
   } else {
     draw_all();

@@ -14,12 +14,12 @@ LOGFONTW default_gui_description() {
 }
 
 std::unique_ptr<TFontInfo> finish(const LOGFONTW& description) {
-  FontHandle font(::CreateFontIndirectW(&description));
+  CFontHandle font(::CreateFontIndirectW(&description));
   if (!font.Valid()) return nullptr;
   auto info = std::make_unique<TFontInfo>();
-  MemoryDc dc(::CreateCompatibleDC(nullptr));
+  CMemoryDc dc(::CreateCompatibleDC(nullptr));
   {
-    SelectScope select(dc.Get(), font.Get());
+    CSelectScope select(dc.Get(), font.Get());
     ::GetTextMetricsW(dc.Get(), &info->metrics);
   }
   info->font = std::move(font);

@@ -11,7 +11,7 @@ namespace ui {
 
 // A font of a skin with the description it was made from and its metrics.
 struct TFontInfo {
-  FontHandle font;
+  CFontHandle font;
   std::wstring face;
   int size = 0;  // character height in pixels
   bool bold = false;

@@ -16,13 +16,13 @@ struct GdiObjectTraits {
 };
 
 template <typename Object>
-using GdiObject = ScopedOwner<GdiObjectTraits<Object>>;
+using CGdiObject = CScopedOwner<GdiObjectTraits<Object>>;
 
-using FontHandle = GdiObject<HFONT>;
-using BitmapHandle = GdiObject<HBITMAP>;
-using PenHandle = GdiObject<HPEN>;
-using BrushHandle = GdiObject<HBRUSH>;
-using RegionHandle = GdiObject<HRGN>;
+using CFontHandle = CGdiObject<HFONT>;
+using CBitmapHandle = CGdiObject<HBITMAP>;
+using CPenHandle = CGdiObject<HPEN>;
+using CBrushHandle = CGdiObject<HBRUSH>;
+using CRegionHandle = CGdiObject<HRGN>;
 
 // A memory drawing context, from CreateCompatibleDC.
 struct MemoryDcTraits {
@@ -32,17 +32,17 @@ struct MemoryDcTraits {
   static void Close(Handle dc) { ::DeleteDC(dc); }
 };
 
-using MemoryDc = ScopedOwner<MemoryDcTraits>;
+using CMemoryDc = CScopedOwner<MemoryDcTraits>;
 
 // Selects an object into a context for the life of the scope.
-class SelectScope {
+class CSelectScope {
  public:
-  SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? ::SelectObject(dc, object) : nullptr) {}
-  ~SelectScope() {
+  CSelectScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? ::SelectObject(dc, object) : nullptr) {}
+  ~CSelectScope() {
     if (previous_) ::SelectObject(dc_, previous_);
   }
-  SelectScope(const SelectScope&) = delete;
-  SelectScope& operator=(const SelectScope&) = delete;
+  CSelectScope(const CSelectScope&) = delete;
+  CSelectScope& operator=(const CSelectScope&) = delete;
 
  private:
   HDC dc_;
@@ -50,14 +50,14 @@ class SelectScope {
 };
 
 // Saves the whole context state and restores it at the end of the scope.
-class SavedDcState {
+class CSavedDcState {
  public:
-  explicit SavedDcState(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
-  ~SavedDcState() {
+  explicit CSavedDcState(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
+  ~CSavedDcState() {
     if (saved_) ::RestoreDC(dc_, saved_);
   }
-  SavedDcState(const SavedDcState&) = delete;
-  SavedDcState& operator=(const SavedDcState&) = delete;
+  CSavedDcState(const CSavedDcState&) = delete;
+  CSavedDcState& operator=(const CSavedDcState&) = delete;
 
  private:
   HDC dc_;

@@ -12,7 +12,7 @@ namespace ui {
 // One decoded image, ready to blit: a 32-bit top-down section in BGRA with
 // premultiplied alpha.
 struct TImageInfo {
-  BitmapHandle bitmap;
+  CBitmapHandle bitmap;
   DWORD* bits = nullptr;  // borrowed: the section's pixels
   int width = 0;
   int height = 0;

@@ -65,7 +65,7 @@ std::unique_ptr<TImageInfo> image_from_rgba(const unsigned char* rgba, int width
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  BitmapHandle bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  CBitmapHandle bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap.Valid() || !bits) return nullptr;
 
   auto image = std::make_unique<TImageInfo>();

@@ -154,7 +154,7 @@ SIZE CLabelUI::estimate_size(SIZE available) {
 
 SIZE CLabelUI::measure(SIZE available) const {
   const RECT& m = text_margins_;
-  MemoryDc dc(::CreateCompatibleDC(nullptr));
+  CMemoryDc dc(::CreateCompatibleDC(nullptr));
   SIZE size{};
   if (is_multiline()) {
     size.cx = fixed_size_.cx > 0 ? fixed_size_.cx : available.cx;

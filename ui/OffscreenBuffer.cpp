@@ -13,8 +13,8 @@ bool COffscreenBuffer::create(HDC compatible, int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  BitmapHandle bitmap(::CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDc dc(::CreateCompatibleDC(compatible));
+  CBitmapHandle bitmap(::CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  CMemoryDc dc(::CreateCompatibleDC(compatible));
   if (!bitmap.Valid() || !bits || !dc.Valid()) return false;
   previous_ = ::SelectObject(dc.Get(), bitmap.Get());
   dc_ = std::move(dc);

@@ -30,8 +30,8 @@ class COffscreenBuffer {
  private:
   // Until create() a plain memory context stands in, so dc() is a usable
   // context from the start.
-  MemoryDc dc_{::CreateCompatibleDC(nullptr)};
-  BitmapHandle bitmap_;
+  CMemoryDc dc_{::CreateCompatibleDC(nullptr)};
+  CBitmapHandle bitmap_;
   HGDIOBJ previous_ = nullptr;
   DWORD* bits_ = nullptr;
   int width_ = 0;

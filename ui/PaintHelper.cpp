@@ -73,7 +73,7 @@ struct PieceDrawer {
   }
 };
 
-PenHandle make_pen(int style, int width, DWORD argb) { return PenHandle(::CreatePen(style, width, pen_color(argb))); }
+CPenHandle make_pen(int style, int width, DWORD argb) { return CPenHandle(::CreatePen(style, width, pen_color(argb))); }
 
 bool is_broken_style(int style) {
   return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
@@ -112,25 +112,25 @@ void CPaintHelper::fill_gradient(HDC dc, const RECT& rect, DWORD argb1, DWORD ar
 }
 
 void CPaintHelper::draw_line(HDC dc, const RECT& from_to, int width, DWORD argb, int pen_style) {
-  PenHandle pen = make_pen(pen_style, width, argb);
-  SelectScope select(dc, pen.Get());
+  CPenHandle pen = make_pen(pen_style, width, argb);
+  CSelectScope select(dc, pen.Get());
   ::MoveToEx(dc, from_to.left, from_to.top, nullptr);
   ::LineTo(dc, from_to.right, from_to.bottom);
 }
 
 void CPaintHelper::draw_rect(HDC dc, const RECT& rect, int width, DWORD argb, int pen_style) {
   const bool cosmetic = width == 1 && is_broken_style(pen_style);
-  PenHandle pen = make_pen(cosmetic || pen_style != PS_SOLID ? pen_style : PS_INSIDEFRAME, width, argb);
-  SelectScope select_pen(dc, pen.Get());
-  SelectScope select_brush(dc, ::GetStockObject(NULL_BRUSH));
+  CPenHandle pen = make_pen(cosmetic || pen_style != PS_SOLID ? pen_style : PS_INSIDEFRAME, width, argb);
+  CSelectScope select_pen(dc, pen.Get());
+  CSelectScope select_brush(dc, ::GetStockObject(NULL_BRUSH));
   ::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
 }
 
 void CPaintHelper::draw_round_rect(HDC dc, const RECT& rect, int width, int ellipse_width, int ellipse_height,
                                    DWORD argb, int pen_style) {
-  PenHandle pen = make_pen(pen_style == PS_SOLID ? PS_INSIDEFRAME : pen_style, width, argb);
-  SelectScope select_pen(dc, pen.Get());
-  SelectScope select_brush(dc, ::GetStockObject(NULL_BRUSH));
+  CPenHandle pen = make_pen(pen_style == PS_SOLID ? PS_INSIDEFRAME : pen_style, width, argb);
+  CSelectScope select_pen(dc, pen.Get());
+  CSelectScope select_brush(dc, ::GetStockObject(NULL_BRUSH));
   ::RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, ellipse_width, ellipse_height);
 }
 
@@ -179,8 +179,8 @@ TImagePlacement CPaintHelper::place_image(const TImageDescription& description, 
 void CPaintHelper::draw_image_pieces(HDC dc, const TImageInfo& image, const RECT& dest, const RECT& paint,
                                      const RECT& source, const RECT& corner, BYTE fade, bool hole, bool xtiled,
                                      bool ytiled) {
-  MemoryDc memory(::CreateCompatibleDC(dc));
-  SelectScope select(memory.Get(), image.bitmap.Get());
+  CMemoryDc memory(::CreateCompatibleDC(dc));
+  CSelectScope select(memory.Get(), image.bitmap.Get());
   const PieceDrawer drawer{dc, memory.Get(), paint, image.alpha, fade};
   const LONG l = corner.left, t = corner.top, r = corner.right, b = corner.bottom;
   if (l == 0 && t == 0 && r == 0 && b == 0) {
@@ -216,7 +216,7 @@ void CPaintHelper::draw_text(HDC dc, CWindowManagerUI* manager, RECT& rect, cons
   const TFontInfo* info = manager ? manager->skin_font(font) : shared_resources().default_font();
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, pen_color(argb));
-  SelectScope select(dc, info ? info->font.Get() : nullptr);
+  CSelectScope select(dc, info ? info->font.Get() : nullptr);
   ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &rect, style | DT_NOPREFIX);
 }
 

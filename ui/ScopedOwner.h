@@ -11,17 +11,17 @@ namespace ui {
 //   static bool Valid(Handle handle); // false for every value never to close
 //   static void Close(Handle handle);
 template <typename Traits>
-class ScopedOwner {
+class CScopedOwner {
  public:
   using Handle = typename Traits::Handle;
 
-  ScopedOwner() = default;
-  explicit ScopedOwner(Handle handle) : handle_(handle) {}
-  ~ScopedOwner() { Reset(); }
-  ScopedOwner(const ScopedOwner&) = delete;
-  ScopedOwner& operator=(const ScopedOwner&) = delete;
-  ScopedOwner(ScopedOwner&& other) noexcept : handle_(other.Release()) {}
-  ScopedOwner& operator=(ScopedOwner&& other) noexcept {
+  CScopedOwner() = default;
+  explicit CScopedOwner(Handle handle) : handle_(handle) {}
+  ~CScopedOwner() { Reset(); }
+  CScopedOwner(const CScopedOwner&) = delete;
+  CScopedOwner& operator=(const CScopedOwner&) = delete;
+  CScopedOwner(CScopedOwner&& other) noexcept : handle_(other.Release()) {}
+  CScopedOwner& operator=(CScopedOwner&& other) noexcept {
     if (this != &other) Reset(other.Release());
     return *this;
   }

@@ -25,9 +25,9 @@ bool is_resource_element(const wchar_t* name) {
 }
 
 // The attributes of a resource element, looked up in any case.
-class ResourceAttributes {
+class CResourceAttributes {
  public:
-  explicit ResourceAttributes(const CSkinXmlNode& node) : node_(node) {}
+  explicit CResourceAttributes(const CSkinXmlNode& node) : node_(node) {}
 
   const wchar_t* text(const wchar_t* name) const {
     for (int i = 0; i < node_.attribute_count(); ++i) {
@@ -45,7 +45,7 @@ class ResourceAttributes {
   const CSkinXmlNode& node_;
 };
 
-void add_image(const ResourceAttributes& a, CWindowManagerUI* manager) {
+void add_image(const CResourceAttributes& a, CWindowManagerUI* manager) {
   const wchar_t* name = a.text(L"name");
   if (!name) return;
   const wchar_t* type = a.text(L"restype");
@@ -53,7 +53,7 @@ void add_image(const ResourceAttributes& a, CWindowManagerUI* manager) {
   manager->add_skin_image(name, type ? type : L"", mask ? parse_color(mask) : 0, false, a.flag(L"shared"));
 }
 
-void add_font(const ResourceAttributes& a, CWindowManagerUI* manager) {
+void add_font(const CResourceAttributes& a, CWindowManagerUI* manager) {
   const int id = a.number(L"id", -1);
   const wchar_t* face = a.text(L"name");
   if (id < 0 || !face) return;
@@ -64,13 +64,13 @@ void add_font(const ResourceAttributes& a, CWindowManagerUI* manager) {
   if (a.flag(L"default")) manager->set_default_skin_font(face, size, bold, underline, italic, strikeout, shared);
 }
 
-void add_defaults(const ResourceAttributes& a, CWindowManagerUI* manager) {
+void add_defaults(const CResourceAttributes& a, CWindowManagerUI* manager) {
   const wchar_t* name = a.text(L"name");
   const wchar_t* value = a.text(L"value");
   if (name) manager->add_element_defaults(name, value ? value : L"", a.flag(L"shared"));
 }
 
-void add_language_text(const ResourceAttributes& a) {
+void add_language_text(const CResourceAttributes& a) {
   const int id = a.number(L"id", -1);
   const wchar_t* value = a.text(L"value");
   if (id >= 0 && value) add_multi_language_text(id, value);
@@ -128,7 +128,7 @@ CControlUI* CSkinBuilder::build_loaded(ISkinBuilderCallback* callback, CWindowMa
 
 void CSkinBuilder::apply_resources(const CSkinXmlNode& root, CWindowManagerUI* manager) {
   for (CSkinXmlNode node = root.first_child(); node.exists(); node = node.next_sibling()) {
-    const ResourceAttributes attributes(node);
+    const CResourceAttributes attributes(node);
     if (same_text(node.name(), L"Image")) {
       add_image(attributes, manager);
     } else if (same_text(node.name(), L"Font")) {

@@ -8,14 +8,14 @@ namespace ui {
 
 namespace {
 
-bool convert(UINT codePage, const char* bytes, size_t size, std::wstring& text) {
+bool convert(UINT code_page, const char* bytes, size_t size, std::wstring& text) {
   text.clear();
   if (size == 0) return true;
   if (size > INT_MAX) return false;
-  const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
+  const int length = MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(size), nullptr, 0);
   if (length <= 0) return false;
   text.resize(static_cast<size_t>(length));
-  MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &text[0], length);
+  MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(size), &text[0], length);
   return true;
 }
 

@@ -12,13 +12,13 @@ constexpr size_t kMaxPassword = 64;
 
 struct Sources {
   HINSTANCE instance = nullptr;
-  HINSTANCE resourceInstance = nullptr;
+  HINSTANCE resource_instance = nullptr;
   std::wstring folder;
-  std::wstring archiveName;
+  std::wstring archive_name;
   std::string password;
-  const void* memoryBytes = nullptr;  // borrowed from the caller of set_skin_archive
-  size_t memorySize = 0;
-  std::unique_ptr<ZipArchive> cached;
+  const void* memory_bytes = nullptr;  // borrowed from the caller of set_skin_archive
+  size_t memory_size = 0;
+  std::unique_ptr<CZipArchive> cached;
   bool cache = true;
 };
 
@@ -34,12 +34,12 @@ struct FileHandle {
   }
 };
 
-std::unique_ptr<ZipArchive> open_archive() {
+std::unique_ptr<CZipArchive> open_archive() {
   const Sources& state = sources();
   const char* password = state.password.empty() ? nullptr : state.password.c_str();
-  if (state.archiveName == kMemoryArchiveName)
-    return state.memoryBytes ? ZipArchive::open_memory(state.memoryBytes, state.memorySize, password) : nullptr;
-  return ZipArchive::open_file(state.folder + state.archiveName, password);
+  if (state.archive_name == kMemoryArchiveName)
+    return state.memory_bytes ? CZipArchive::open_memory(state.memory_bytes, state.memory_size, password) : nullptr;
+  return CZipArchive::open_file(state.folder + state.archive_name, password);
 }
 
 bool read_from_folder(const std::wstring& name, std::vector<unsigned char>& bytes, std::wstring& error) {
@@ -75,8 +75,8 @@ bool read_from_folder(const std::wstring& name, std::vector<unsigned char>& byte
 bool read_from_archive(const std::wstring& name, std::vector<unsigned char>& bytes, std::wstring& error) {
   Sources& state = sources();
   // An archive opened for this read only is closed again when it ends.
-  std::unique_ptr<ZipArchive> opened;
-  const ZipArchive* archive = nullptr;
+  std::unique_ptr<CZipArchive> opened;
+  const CZipArchive* archive = nullptr;
   if (state.cache) {
     if (!state.cached) state.cached = open_archive();
     archive = state.cached.get();
@@ -117,10 +117,10 @@ bool read_from_archive(const std::wstring& name, std::vector<unsigned char>& byt
 void set_instance(HINSTANCE module) { sources().instance = module; }
 HINSTANCE instance() { return sources().instance; }
 
-void set_resource_instance(HINSTANCE module) { sources().resourceInstance = module; }
+void set_resource_instance(HINSTANCE module) { sources().resource_instance = module; }
 HINSTANCE resource_instance() {
   const Sources& state = sources();
-  return state.resourceInstance ? state.resourceInstance : state.instance;
+  return state.resource_instance ? state.resource_instance : state.instance;
 }
 
 void set_resource_folder(const std::wstring& folder) { sources().folder = folder; }
@@ -129,9 +129,9 @@ const std::wstring& resource_folder() { return sources().folder; }
 void set_archive_name(const std::wstring& name) {
   Sources& state = sources();
   state.cached.reset();
-  state.archiveName = name;
+  state.archive_name = name;
 }
-const std::wstring& archive_name() { return sources().archiveName; }
+const std::wstring& archive_name() { return sources().archive_name; }
 
 void set_cache_archive(bool cache) {
   Sources& state = sources();
@@ -144,28 +144,28 @@ void set_skin_archive(const void* bytes, size_t size, const char* password) {
   Sources& state = sources();
   state.password.clear();
   for (size_t i = 0; password && password[i] && i < kMaxPassword; ++i) state.password.push_back(password[i]);
-  if (state.archiveName == kMemoryArchiveName) return;
+  if (state.archive_name == kMemoryArchiveName) return;
   state.cached.reset();
-  state.archiveName = kMemoryArchiveName;
-  state.memoryBytes = bytes;
-  state.memorySize = bytes ? size : 0;
+  state.archive_name = kMemoryArchiveName;
+  state.memory_bytes = bytes;
+  state.memory_size = bytes ? size : 0;
   if (state.cache) state.cached = open_archive();
 }
 
 void reset_skin_sources() {
   Sources& state = sources();
   state.cached.reset();
-  state.archiveName.clear();
+  state.archive_name.clear();
   state.password.clear();
-  state.memoryBytes = nullptr;
-  state.memorySize = 0;
+  state.memory_bytes = nullptr;
+  state.memory_size = 0;
 }
 
 bool read_skin_file(const std::wstring& name, std::vector<unsigned char>& bytes, std::wstring& error) {
   bytes.clear();
   error.clear();
   const bool read =
-      sources().archiveName.empty() ? read_from_folder(name, bytes, error) : read_from_archive(name, bytes, error);
+      sources().archive_name.empty() ? read_from_folder(name, bytes, error) : read_from_archive(name, bytes, error);
   if (!read) bytes.clear();
   return read;
 }

@@ -69,8 +69,8 @@ void CWindowManagerUI::render(const RECT& dirty) {
   HDC dc = offscreen_.dc();
   ::GdiFlush();
   presenter_.clear(offscreen_, dirty);
-  SavedDcState saved(dc);
-  ClipScope clip(dc, dirty);
+  CSavedDcState saved(dc);
+  CClipScope clip(dc, dirty);
   if (root_) root_->paint(dc, dirty, nullptr);
 }
 

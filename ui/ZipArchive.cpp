@@ -52,17 +52,17 @@ struct DirectoryPlace {
 // zip64 end record; its 64-bit values stand for the end record's fields that
 // are set to their maximum. False when the locator is there but what it
 // points at is not a whole zip64 end record before it.
-bool read_zip64_end(const unsigned char* bytes, size_t endAt, DirectoryPlace& place) {
-  if (endAt < kZip64LocatorSize) return true;
-  const size_t locatorAt = endAt - kZip64LocatorSize;
-  const unsigned char* locator = bytes + locatorAt;
+bool read_zip64_end(const unsigned char* bytes, size_t end_at, DirectoryPlace& place) {
+  if (end_at < kZip64LocatorSize) return true;
+  const size_t locator_at = end_at - kZip64LocatorSize;
+  const unsigned char* locator = bytes + locator_at;
   if (read32(locator) != kZip64LocatorSignature) return true;
-  const uint64_t recordAt = read64(locator + 8);
-  if (!fits(recordAt, kZip64EndSize, locatorAt)) return false;
-  const unsigned char* record = bytes + static_cast<size_t>(recordAt);
-  const uint64_t recordSize = read64(record + 4);
-  if (read32(record) != kZip64EndSignature || recordSize < kZip64EndSize - kZip64EndSizeField ||
-      !fits(recordAt + kZip64EndSizeField, recordSize, locatorAt)) {
+  const uint64_t record_at = read64(locator + 8);
+  if (!fits(record_at, kZip64EndSize, locator_at)) return false;
+  const unsigned char* record = bytes + static_cast<size_t>(record_at);
+  const uint64_t record_size = read64(record + 4);
+  if (read32(record) != kZip64EndSignature || record_size < kZip64EndSize - kZip64EndSizeField ||
+      !fits(record_at + kZip64EndSizeField, record_size, locator_at)) {
     return false;
   }
   if (place.count == kMax16) place.count = read64(record + 32);
@@ -78,32 +78,32 @@ bool read_zip64_end(const unsigned char* bytes, size_t endAt, DirectoryPlace& pl
 bool read_zip64_extra(const unsigned char* extra, size_t length, ZipEntry& entry) {
   for (size_t at = 0; length - at >= kExtraHeaderSize;) {
     const uint16_t id = read16(extra + at);
-    const size_t dataLength = read16(extra + at + 2);
+    const size_t data_length = read16(extra + at + 2);
     at += kExtraHeaderSize;
-    if (dataLength > length - at) return id != kZip64ExtraId;
+    if (data_length > length - at) return id != kZip64ExtraId;
     if (id == kZip64ExtraId) {
       size_t taken = 0;
       for (uint64_t* field : {&entry.size, &entry.compressed_size, &entry.local_header}) {
         if (*field != kMax32) continue;
-        if (dataLength - taken < 8) return false;
+        if (data_length - taken < 8) return false;
         *field = read64(extra + at + taken);
         taken += 8;
       }
       return true;
     }
-    at += dataLength;
+    at += data_length;
   }
   return true;
 }
 
 std::wstring decode_name(const unsigned char* bytes, size_t length, bool utf8) {
   if (length == 0) return {};
-  const UINT codePage = utf8 ? CP_UTF8 : CP_ACP;
+  const UINT code_page = utf8 ? CP_UTF8 : CP_ACP;
   const char* text = reinterpret_cast<const char*>(bytes);
-  const int count = MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0);
+  const int count = MultiByteToWideChar(code_page, 0, text, static_cast<int>(length), nullptr, 0);
   if (count <= 0) return {};
   std::wstring name(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), &name[0], count);
+  MultiByteToWideChar(code_page, 0, text, static_cast<int>(length), &name[0], count);
   return name;
 }
 
@@ -112,14 +112,14 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-class Inflater {
+class CInflater {
  public:
-  Inflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-  ~Inflater() {
+  CInflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+  ~CInflater() {
     if (ready_) inflateEnd(&stream_);
   }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+  CInflater(const CInflater&) = delete;
+  CInflater& operator=(const CInflater&) = delete;
 
   bool ready() const { return ready_; }
   z_stream& stream() { return stream_; }
@@ -142,8 +142,8 @@ std::wstring normalize_zip_name(const std::wstring& name) {
   return result;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::open_memory(const void* bytes, size_t size, const char*, ZipResult* result) {
-  std::unique_ptr<ZipArchive> archive(new ZipArchive());
+std::unique_ptr<CZipArchive> CZipArchive::open_memory(const void* bytes, size_t size, const char*, ZipResult* result) {
+  std::unique_ptr<CZipArchive> archive(new CZipArchive());
   archive->bytes_ = static_cast<const unsigned char*>(bytes);
   archive->size_ = bytes ? size : 0;
   const ZipResult read = archive->read_directory();
@@ -152,7 +152,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open_memory(const void* bytes, size_t si
   return archive;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::open_file(const std::wstring& path, const char*, ZipResult* result) {
+std::unique_ptr<CZipArchive> CZipArchive::open_file(const std::wstring& path, const char*, ZipResult* result) {
   if (result) *result = ZipResult::OpenFailed;
   HANDLE file =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -160,7 +160,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open_file(const std::wstring& path, cons
   std::unique_ptr<void, decltype(&CloseHandle)> closer(file, &CloseHandle);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) return nullptr;
-  std::unique_ptr<ZipArchive> archive(new ZipArchive());
+  std::unique_ptr<CZipArchive> archive(new CZipArchive());
   archive->owned_.resize(static_cast<size_t>(size.QuadPart));
   DWORD read = 0;
   if (!archive->owned_.empty() &&
@@ -175,7 +175,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open_file(const std::wstring& path, cons
   return archive;
 }
 
-ZipResult ZipArchive::read_directory() {
+ZipResult CZipArchive::read_directory() {
   if (size_ < kEndSize) return ZipResult::BadArchive;
   // The end record is the last 22 bytes unless a comment follows it.
   const size_t lowest = size_ - kEndSize > kMaxComment ? size_ - kEndSize - kMaxComment : 0;
@@ -193,16 +193,16 @@ ZipResult ZipArchive::read_directory() {
   return read_entries(static_cast<size_t>(place.offset), static_cast<size_t>(place.size), place.count);
 }
 
-ZipResult ZipArchive::read_entries(size_t offset, size_t size, uint64_t count) {
+ZipResult CZipArchive::read_entries(size_t offset, size_t size, uint64_t count) {
   const unsigned char* p = bytes_ + offset;
-  const unsigned char* const directoryEnd = p + size;
+  const unsigned char* const directory_end = p + size;
   for (uint64_t i = 0; i < count; ++i) {
-    if (static_cast<size_t>(directoryEnd - p) < kDirectoryHeaderSize || read32(p) != kDirectorySignature)
+    if (static_cast<size_t>(directory_end - p) < kDirectoryHeaderSize || read32(p) != kDirectorySignature)
       return ZipResult::BadArchive;
-    const size_t nameLength = read16(p + 28);
-    const size_t extraLength = read16(p + 30);
-    const size_t recordSize = kDirectoryHeaderSize + nameLength + extraLength + read16(p + 32);
-    if (static_cast<size_t>(directoryEnd - p) < recordSize) return ZipResult::BadArchive;
+    const size_t name_length = read16(p + 28);
+    const size_t extra_length = read16(p + 30);
+    const size_t record_size = kDirectoryHeaderSize + name_length + extra_length + read16(p + 32);
+    if (static_cast<size_t>(directory_end - p) < record_size) return ZipResult::BadArchive;
     ZipEntry entry;
     entry.flags = read16(p + 8);
     entry.method = read16(p + 10);
@@ -210,22 +210,22 @@ ZipResult ZipArchive::read_entries(size_t offset, size_t size, uint64_t count) {
     entry.compressed_size = read32(p + 20);
     entry.size = read32(p + 24);
     entry.local_header = read32(p + 42);
-    if (!read_zip64_extra(p + kDirectoryHeaderSize + nameLength, extraLength, entry)) return ZipResult::BadArchive;
-    entry.name = decode_name(p + kDirectoryHeaderSize, nameLength, (entry.flags & kFlagUtf8) != 0);
+    if (!read_zip64_extra(p + kDirectoryHeaderSize + name_length, extra_length, entry)) return ZipResult::BadArchive;
+    entry.name = decode_name(p + kDirectoryHeaderSize, name_length, (entry.flags & kFlagUtf8) != 0);
     entries_.push_back(std::move(entry));
-    p += recordSize;
+    p += record_size;
   }
   return ZipResult::Ok;
 }
 
-int ZipArchive::find(const std::wstring& name) const {
+int CZipArchive::find(const std::wstring& name) const {
   const std::wstring wanted = normalize_zip_name(name);
   for (size_t i = 0; i < entries_.size(); ++i)
     if (same_name(entries_[i].name, wanted)) return static_cast<int>(i);
   return -1;
 }
 
-ZipResult ZipArchive::entry_data(const ZipEntry& entry, const unsigned char*& data) const {
+ZipResult CZipArchive::entry_data(const ZipEntry& entry, const unsigned char*& data) const {
   if (!fits(entry.local_header, kLocalHeaderSize, size_)) return ZipResult::BadEntry;
   const unsigned char* local = bytes_ + static_cast<size_t>(entry.local_header);
   if (read32(local) != kLocalSignature) return ZipResult::BadEntry;
@@ -235,7 +235,7 @@ ZipResult ZipArchive::entry_data(const ZipEntry& entry, const unsigned char*& da
   return ZipResult::Ok;
 }
 
-ZipResult ZipArchive::extract(size_t index, void* buffer, size_t size) const {
+ZipResult CZipArchive::extract(size_t index, void* buffer, size_t size) const {
   if (index >= entries_.size()) return ZipResult::NotFound;
   const ZipEntry& entry = entries_[index];
   if (entry.flags & kFlagEncrypted) return ZipResult::Encrypted;
@@ -256,7 +256,7 @@ ZipResult ZipArchive::extract(size_t index, void* buffer, size_t size) const {
     }
     if (entry.size) std::memcpy(out, data, static_cast<size_t>(entry.size));
   } else {
-    Inflater inflater;
+    CInflater inflater;
     if (!inflater.ready()) return ZipResult::DataError;
     z_stream& stream = inflater.stream();
     stream.next_in = const_cast<Bytef*>(data);
@@ -265,8 +265,8 @@ ZipResult ZipArchive::extract(size_t index, void* buffer, size_t size) const {
     stream.avail_out = static_cast<uInt>(size);
     const int status = inflate(&stream, Z_FINISH);
     if (status != Z_STREAM_END) {
-      const bool bufferFull = stream.avail_out == 0 && (status == Z_OK || status == Z_BUF_ERROR);
-      return bufferFull && stream.total_out < entry.size ? ZipResult::MoreData : ZipResult::DataError;
+      const bool buffer_full = stream.avail_out == 0 && (status == Z_OK || status == Z_BUF_ERROR);
+      return buffer_full && stream.total_out < entry.size ? ZipResult::MoreData : ZipResult::DataError;
     }
     if (stream.total_out != entry.size) return ZipResult::DataError;
   }

@@ -36,18 +36,18 @@ struct ZipEntry {
   uint64_t local_header = 0;
 };
 
-class ZipArchive {
+class CZipArchive {
  public:
   // Borrows the bytes, which must outlive the archive. The password is
   // accepted for the callers' sake and has no effect.
-  static std::unique_ptr<ZipArchive> open_memory(const void* bytes, size_t size, const char* password,
-                                                 ZipResult* result = nullptr);
+  static std::unique_ptr<CZipArchive> open_memory(const void* bytes, size_t size, const char* password,
+                                                  ZipResult* result = nullptr);
   // Reads the whole file and keeps its bytes.
-  static std::unique_ptr<ZipArchive> open_file(const std::wstring& path, const char* password,
-                                               ZipResult* result = nullptr);
+  static std::unique_ptr<CZipArchive> open_file(const std::wstring& path, const char* password,
+                                                ZipResult* result = nullptr);
 
-  ZipArchive(const ZipArchive&) = delete;
-  ZipArchive& operator=(const ZipArchive&) = delete;
+  CZipArchive(const CZipArchive&) = delete;
+  CZipArchive& operator=(const CZipArchive&) = delete;
 
   size_t entry_count() const { return entries_.size(); }
   const ZipEntry& entry(size_t index) const { return entries_[index]; }
@@ -62,7 +62,7 @@ class ZipArchive {
   ZipResult extract(size_t index, void* buffer, size_t size) const;
 
  private:
-  ZipArchive() = default;
+  CZipArchive() = default;
   ZipResult read_directory();
   ZipResult read_entries(size_t offset, size_t size, uint64_t count);
   ZipResult entry_data(const ZipEntry& entry, const unsigned char*& data) const;

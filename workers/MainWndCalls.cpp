@@ -24,7 +24,7 @@ bool PostMainWndCall(IMainWndCalls::Method method, int intArgument, void* pointe
   CAutoLock lock(MainWndGate());
   if (!g_mainWnd) return false;
   try {
-    g_mainWnd->post_call(g_mainWnd->native_handle(), method, intArgument, pointerArgument);
+    g_mainWnd->post_call(g_mainWnd->NativeHandle(), method, intArgument, pointerArgument);
     return true;
   } catch (...) {
     return false;

@@ -14,7 +14,7 @@
 class IMainWndCalls : public CMsgDispatch<IMainWndCalls> {
  public:
   // Where post_call wakes the window; null while there is no native window.
-  virtual HWND native_handle() const = 0;
+  virtual HWND NativeHandle() const = 0;
 
   virtual void on_version_reply(int, void* offer) = 0;
   virtual void on_fatal_error(int, void* message) = 0;

@@ -13,7 +13,7 @@ constexpr wchar_t kAccountValue[] = L"account";
 constexpr wchar_t kTokenValue[] = L"token2";
 
 // What a sign-in worker receives: made on the window thread and handed to
-// the thread manager (start_worker), which frees it after the worker. Both
+// the thread manager (StartWorker), which frees it after the worker. Both
 // texts UTF-8 as typed.
 struct SignInRequest {
   std::string mobile;

@@ -51,7 +51,7 @@ TEST(DownloadSpeedTextTest, KibibytesUpTo1024ThenMebibytes) {
       {0, 0xFFFFFFFF, L"剩余0个文件，速度:4095Mb/s"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DownloadSpeedText(c.remaining, c.bytesPerSecond), c.text) << c.bytesPerSecond;
+    EXPECT_EQ(download_speed_text(c.remaining, c.bytesPerSecond), c.text) << c.bytesPerSecond;
   }
 }
 

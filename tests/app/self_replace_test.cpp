@@ -35,9 +35,9 @@ TEST(SelfReplaceTest, ArgumentsSelectTheRunAndNameTheTarget) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "arguments: " << std::string(c.arguments, c.arguments + wcslen(c.arguments)));
-    EXPECT_EQ(IsSelfReplaceRun(c.arguments), c.selected);
+    EXPECT_EQ(is_self_replace_run(c.arguments), c.selected);
     std::wstring target = L"unchanged";
-    EXPECT_EQ(SelfReplaceTarget(c.arguments, target), c.hasTarget);
+    EXPECT_EQ(self_replace_target(c.arguments, target), c.hasTarget);
     if (c.hasTarget) {
       EXPECT_EQ(target, c.target);
     }
@@ -47,8 +47,8 @@ TEST(SelfReplaceTest, ArgumentsSelectTheRunAndNameTheTarget) {
 TEST(SelfReplaceTest, ArgumentsOfTheUpdaterNameTheProgramAgain) {
   const std::wstring program = L"C:\\Tools\\box.exe";
   std::wstring target;
-  ASSERT_TRUE(IsSelfReplaceRun(SelfReplaceArguments(program)));
-  ASSERT_TRUE(SelfReplaceTarget(SelfReplaceArguments(program), target));
+  ASSERT_TRUE(is_self_replace_run(SelfReplaceArguments(program)));
+  ASSERT_TRUE(self_replace_target(SelfReplaceArguments(program), target));
   EXPECT_EQ(target, program);
 }
 
@@ -115,7 +115,7 @@ class CopyOverTest : public testing::Test {
 TEST_F(CopyOverTest, CopiesOnceTheOldProgramLetsGo) {
   std::atomic<bool> returned{false};
   std::thread holder = HoldTarget([&] { return g_attemptCount >= 2 || returned; });
-  const bool copied = CopyOverRunningProgram(source_, target_, 5000, &RecordAttempt);
+  const bool copied = copy_over_running_program(source_, target_, 5000, &RecordAttempt);
   returned = true;
   holder.join();
   EXPECT_TRUE(copied);
@@ -129,7 +129,7 @@ TEST_F(CopyOverTest, GivesUpAfterItsBudget) {
   std::atomic<bool> returned{false};
   std::thread holder = HoldTarget([&] { return returned.load(); });
   const DWORD start = GetTickCount();
-  const bool copied = CopyOverRunningProgram(source_, target_, 800, &RecordAttempt);
+  const bool copied = copy_over_running_program(source_, target_, 800, &RecordAttempt);
   const DWORD elapsed = GetTickCount() - start;
   returned = true;
   holder.join();
@@ -158,7 +158,7 @@ TEST_F(CopyOverTest, OnlyAnExistingFileOfTheProgramsNameIsReplaced) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsReplaceableTarget(source_, c.target), c.replaceable);
+    EXPECT_EQ(is_replaceable_target(source_, c.target), c.replaceable);
   }
   DeleteFileW((copies + name).c_str());
   RemoveDirectoryW(copies.c_str());
@@ -166,7 +166,7 @@ TEST_F(CopyOverTest, OnlyAnExistingFileOfTheProgramsNameIsReplaced) {
 
 TEST_F(CopyOverTest, AnErrorOtherThanUseIsNotRetried) {
   const std::wstring missingFolder = target_ + L".missing\\box.exe";
-  EXPECT_FALSE(CopyOverRunningProgram(source_, missingFolder, 5000, &RecordAttempt));
+  EXPECT_FALSE(copy_over_running_program(source_, missingFolder, 5000, &RecordAttempt));
   ASSERT_EQ(g_attempts.size(), 1u);
   EXPECT_EQ(g_attempts[0].error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }

@@ -153,7 +153,7 @@ TEST(ThreadManager, AnAbandonedWorkersArgumentIsNotFreed) {
     ~Counted() { ++count_; }
     std::atomic<int>& count_;
   };
-  const DWORD id = start_worker(manager, WaitForRelease, std::make_unique<Counted>(freed), L"held");
+  const DWORD id = StartWorker(manager, WaitForRelease, std::make_unique<Counted>(freed), L"held");
   ASSERT_NE(id, 0u);
   CScopedHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
   ASSERT_TRUE(thread.Valid());
@@ -182,7 +182,7 @@ TEST(ThreadManager, AThreadThatCannotBeMadeRunsNothingAndFreesItsArgument) {
     ~Counted() { ++count_; }
     std::atomic<int>& count_;
   };
-  EXPECT_EQ(start_worker(manager, CountNull, std::make_unique<Counted>(freed)), 0u);
+  EXPECT_EQ(StartWorker(manager, CountNull, std::make_unique<Counted>(freed)), 0u);
   EXPECT_EQ(freed.load(), 1);
   EXPECT_EQ(manager.RecordedCount(), 0u);
   manager.SetThreadMaker(nullptr);
@@ -305,7 +305,7 @@ TEST(ThreadManager, StopRequestEndsPausesAndTheManagerWorksAfterwards) {
   EXPECT_EQ(after.runs.load(), 1);
 }
 
-// An argument handed over with start_worker: it counts being freed, and
+// An argument handed over with StartWorker: it counts being freed, and
 // being freed while its worker still uses it.
 std::atomic<int> g_freedWhileInUse{0};
 struct OwnedArgument {
@@ -334,7 +334,7 @@ TEST(ThreadManager, OwnedArgumentsAreFreedOnceWhetherTheFunctionRanOrWasSkipped)
     {
       CWindowMultiThreadManager manager;
       for (int i = 0; i < 8; ++i) {
-        ASSERT_NE(start_worker(manager, UseArgument, std::make_unique<OwnedArgument>(freed)), 0u);
+        ASSERT_NE(StartWorker(manager, UseArgument, std::make_unique<OwnedArgument>(freed)), 0u);
       }
       // Every other round ends the workers at once, so some never run.
       if (round % 2) manager.TerminateAll();

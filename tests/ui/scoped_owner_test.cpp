@@ -22,7 +22,7 @@ struct CountingTraits {
   static void Close(Handle handle) { g_closed.push_back(handle); }
 };
 
-using Owner = ui::ScopedOwner<CountingTraits>;
+using Owner = ui::CScopedOwner<CountingTraits>;
 
 struct LifeCase {
   std::string name;

@@ -181,7 +181,7 @@ TEST_F(SkinFilesTest, EveryPictureTheSkinsNameIsInTheArchiveAtItsSize) {
 // The archive is a standard zip of skin/ as it is now, with the skins and
 // the two large pictures deflated and the small ones stored.
 TEST_F(SkinFilesTest, ArchiveMatchesTheSkinFolder) {
-  auto zip = ui::ZipArchive::open_memory(archive_->data(), archive_->size(), nullptr);
+  auto zip = ui::CZipArchive::open_memory(archive_->data(), archive_->size(), nullptr);
   ASSERT_TRUE(zip);
   const std::map<std::wstring, int> deflated = {
       {L"main.xml", 8}, {L"menu.xml", 8}, {L"msgbox.xml", 8}, {L"img/game.png", 8}, {L"img/menubk.png", 8}};

@@ -107,7 +107,7 @@ Bytes Mutate(const Bytes& original, Random& random, std::string& what) {
 }
 
 Bytes SkinFromArchive(const Bytes& archive, const wchar_t* name) {
-  auto zip = ui::ZipArchive::open_memory(archive.data(), archive.size(), nullptr);
+  auto zip = ui::CZipArchive::open_memory(archive.data(), archive.size(), nullptr);
   if (!zip) return {};
   const int index = zip->find(name);
   if (index < 0) return {};
@@ -155,7 +155,7 @@ std::vector<std::pair<size_t, int>> ArchiveFields(const Bytes& archive) {
 
 void ExpectArchiveResult(const Bytes& damaged, const std::string& what) {
   GuardedBytes guarded(damaged);
-  auto zip = ui::ZipArchive::open_memory(guarded.data(), guarded.size(), nullptr);
+  auto zip = ui::CZipArchive::open_memory(guarded.data(), guarded.size(), nullptr);
   if (zip) {
     for (size_t i = 0; i < zip->entry_count(); ++i) {
       Bytes out(std::min<size_t>(zip->entry(i).size, ui::kMaxSkinFileSize));

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ui::ZipArchive;
+using ui::CZipArchive;
 using ui::ZipResult;
 
 Bytes Pattern(size_t size) {
@@ -59,10 +59,10 @@ void Append(Bytes& b, int width, uint64_t v) {
 }
 size_t DirectoryOffset(const Bytes& archive) { return Read32(archive, archive.size() - 22 + 16); }
 
-TEST(ZipArchive, ExtractsStoredAndDeflatedEntries) {
+TEST(CZipArchive, ExtractsStoredAndDeflatedEntries) {
   const Bytes archive = TwoEntryArchive();
   ZipResult result = ZipResult::BadArchive;
-  auto zip = ZipArchive::open_memory(archive.data(), archive.size(), nullptr, &result);
+  auto zip = CZipArchive::open_memory(archive.data(), archive.size(), nullptr, &result);
   ASSERT_TRUE(zip);
   EXPECT_EQ(result, ZipResult::Ok);
   ASSERT_EQ(zip->entry_count(), 2u);
@@ -85,9 +85,9 @@ TEST(ZipArchive, ExtractsStoredAndDeflatedEntries) {
   EXPECT_EQ(zip->extract(2, nullptr, 0), ZipResult::NotFound);
 }
 
-TEST(ZipArchive, FindsSkinPathsWrittenAnyWay) {
+TEST(CZipArchive, FindsSkinPathsWrittenAnyWay) {
   const Bytes archive = TwoEntryArchive();
-  auto zip = ZipArchive::open_memory(archive.data(), archive.size(), "secret");
+  auto zip = CZipArchive::open_memory(archive.data(), archive.size(), "secret");
   ASSERT_TRUE(zip);
   const struct {
     const wchar_t* name;
@@ -108,7 +108,7 @@ TEST(ZipArchive, FindsSkinPathsWrittenAnyWay) {
   for (const auto& c : cases) EXPECT_EQ(zip->find(c.name), c.index) << c.name;
 }
 
-TEST(ZipArchive, DamagedEntriesFailWithTheirResult) {
+TEST(CZipArchive, DamagedEntriesFailWithTheirResult) {
   const Bytes good = TwoEntryArchive();
   const size_t first = DirectoryOffset(good);  // central header of main.xml
   const struct {
@@ -135,14 +135,14 @@ TEST(ZipArchive, DamagedEntriesFailWithTheirResult) {
       Write16(archive, c.field, static_cast<uint16_t>(c.value));
     else
       Write32(archive, c.field, c.value);
-    auto zip = ZipArchive::open_memory(archive.data(), archive.size(), nullptr);
+    auto zip = CZipArchive::open_memory(archive.data(), archive.size(), nullptr);
     ASSERT_TRUE(zip) << c.what;
     Bytes out(zip->entry(0).size);
     EXPECT_EQ(zip->extract(0, out.data(), out.size()), c.expected) << c.what;
   }
 }
 
-TEST(ZipArchive, DamagedDirectoriesRefuseToOpen) {
+TEST(CZipArchive, DamagedDirectoriesRefuseToOpen) {
   const Bytes good = TwoEntryArchive();
   const size_t end = good.size() - 22;
   const struct {
@@ -163,33 +163,33 @@ TEST(ZipArchive, DamagedDirectoriesRefuseToOpen) {
     else
       Write32(archive, c.field, c.value);
     ZipResult result = ZipResult::Ok;
-    EXPECT_FALSE(ZipArchive::open_memory(archive.data(), archive.size(), nullptr, &result)) << c.what;
+    EXPECT_FALSE(CZipArchive::open_memory(archive.data(), archive.size(), nullptr, &result)) << c.what;
     EXPECT_EQ(result, ZipResult::BadArchive) << c.what;
   }
-  EXPECT_FALSE(ZipArchive::open_memory(good.data(), 21, nullptr));
-  EXPECT_FALSE(ZipArchive::open_memory(nullptr, 100, nullptr));
+  EXPECT_FALSE(CZipArchive::open_memory(good.data(), 21, nullptr));
+  EXPECT_FALSE(CZipArchive::open_memory(nullptr, 100, nullptr));
 }
 
-TEST(ZipArchive, EndRecordIsFoundBehindAComment) {
+TEST(CZipArchive, EndRecordIsFoundBehindAComment) {
   Bytes archive = TwoEntryArchive();
   const std::string comment = "packed by the skin tool";
   Write16(archive, archive.size() - 2, static_cast<uint16_t>(comment.size()));
   archive.insert(archive.end(), comment.begin(), comment.end());
-  auto zip = ZipArchive::open_memory(archive.data(), archive.size(), nullptr);
+  auto zip = CZipArchive::open_memory(archive.data(), archive.size(), nullptr);
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->find(L"main.xml"), 0);
 }
 
-TEST(ZipArchive, OpensAFileAndKeepsItsBytes) {
+TEST(CZipArchive, OpensAFileAndKeepsItsBytes) {
   ScratchFolder folder(L"zip");
   const std::wstring path = folder.write(L"skin.zip", TwoEntryArchive());
-  auto zip = ZipArchive::open_file(path, nullptr);
+  auto zip = CZipArchive::open_file(path, nullptr);
   ASSERT_TRUE(zip);
   Bytes out(kPicture.size());
   EXPECT_EQ(zip->extract(1, out.data(), out.size()), ZipResult::Ok);
   EXPECT_EQ(out, kPicture);
   ZipResult result = ZipResult::Ok;
-  EXPECT_FALSE(ZipArchive::open_file(folder.path() + L"missing.zip", nullptr, &result));
+  EXPECT_FALSE(CZipArchive::open_file(folder.path() + L"missing.zip", nullptr, &result));
   EXPECT_EQ(result, ZipResult::OpenFailed);
 }
 
@@ -247,7 +247,7 @@ Zip64Archive Zip64Form(const Bytes& plain) {
 
 // Every entry of the plain archive, found by name in the other, has the same
 // sizes and extracts to the same bytes.
-void ExpectSameEntries(const ZipArchive& plain, const ZipArchive& other) {
+void ExpectSameEntries(const CZipArchive& plain, const CZipArchive& other) {
   ASSERT_EQ(other.entry_count(), plain.entry_count());
   for (size_t i = 0; i < plain.entry_count(); ++i) {
     const ui::ZipEntry& entry = plain.entry(i);
@@ -262,12 +262,12 @@ void ExpectSameEntries(const ZipArchive& plain, const ZipArchive& other) {
   }
 }
 
-TEST(ZipArchive, Zip64FormReadsLikeThePlainOne) {
+TEST(CZipArchive, Zip64FormReadsLikeThePlainOne) {
   const Bytes plain = TwoEntryArchive();
   const Zip64Archive zip64 = Zip64Form(plain);
-  auto expected = ZipArchive::open_memory(plain.data(), plain.size(), nullptr);
+  auto expected = CZipArchive::open_memory(plain.data(), plain.size(), nullptr);
   ZipResult result = ZipResult::BadArchive;
-  auto zip = ZipArchive::open_memory(zip64.bytes.data(), zip64.bytes.size(), nullptr, &result);
+  auto zip = CZipArchive::open_memory(zip64.bytes.data(), zip64.bytes.size(), nullptr, &result);
   ASSERT_TRUE(zip);
   EXPECT_EQ(result, ZipResult::Ok);
   for (size_t i = 0; i < 2; ++i) {
@@ -278,7 +278,7 @@ TEST(ZipArchive, Zip64FormReadsLikeThePlainOne) {
 }
 
 // build/skin-zip64.zip is what "zip -fz" makes of the skin folder.
-TEST(ZipArchive, ReadsTheSkinArchiveAsZipWritesItInZip64Form) {
+TEST(CZipArchive, ReadsTheSkinArchiveAsZipWritesItInZip64Form) {
   const Bytes plain = PackedSkinArchive();
   ASSERT_FALSE(plain.empty()) << "build/skin.zip is missing";
   const std::wstring path = WinePath("ORVANE_BUILD_DIR", L"skin-zip64.zip");
@@ -286,10 +286,10 @@ TEST(ZipArchive, ReadsTheSkinArchiveAsZipWritesItInZip64Form) {
   ASSERT_TRUE(ReadWholeFile(path, zip64)) << "build/skin-zip64.zip is missing";
   ASSERT_GT(zip64.size(), 42u);
   ASSERT_EQ(Read32(zip64, zip64.size() - 42), 0x07064b50u) << "not in zip64 form";
-  auto expected = ZipArchive::open_memory(plain.data(), plain.size(), nullptr);
+  auto expected = CZipArchive::open_memory(plain.data(), plain.size(), nullptr);
   ASSERT_TRUE(expected);
   ZipResult result = ZipResult::BadArchive;
-  auto zip = ZipArchive::open_file(path, nullptr, &result);
+  auto zip = CZipArchive::open_file(path, nullptr, &result);
   ASSERT_TRUE(zip);
   EXPECT_EQ(result, ZipResult::Ok);
   ExpectSameEntries(*expected, *zip);
@@ -307,7 +307,7 @@ TEST(ZipArchive, ReadsTheSkinArchiveAsZipWritesItInZip64Form) {
   ui::reset_skin_sources();
 }
 
-TEST(ZipArchive, DamagedZip64RecordsRefuseToOpen) {
+TEST(CZipArchive, DamagedZip64RecordsRefuseToOpen) {
   const Zip64Archive good = Zip64Form(TwoEntryArchive());
   const size_t size = good.bytes.size();
   const size_t record = good.record, locator = good.locator, extra = good.extras[0];
@@ -338,12 +338,12 @@ TEST(ZipArchive, DamagedZip64RecordsRefuseToOpen) {
     WriteField(bytes, c.field, c.width, c.value);
     const GuardedBytes guarded(bytes);
     ZipResult result = ZipResult::Ok;
-    EXPECT_FALSE(ZipArchive::open_memory(guarded.data(), guarded.size(), nullptr, &result)) << c.what;
+    EXPECT_FALSE(CZipArchive::open_memory(guarded.data(), guarded.size(), nullptr, &result)) << c.what;
     EXPECT_EQ(result, ZipResult::BadArchive) << c.what;
   }
 }
 
-TEST(ZipArchive, Zip64EntryValuesBeyondTheBytesFailToExtract) {
+TEST(CZipArchive, Zip64EntryValuesBeyondTheBytesFailToExtract) {
   const Zip64Archive good = Zip64Form(TwoEntryArchive());
   const size_t size = good.bytes.size();
   const size_t extra = good.extras[0] + 4;  // main.xml, deflated
@@ -364,7 +364,7 @@ TEST(ZipArchive, Zip64EntryValuesBeyondTheBytesFailToExtract) {
     Bytes bytes = good.bytes;
     Write64(bytes, c.field, c.value);
     const GuardedBytes guarded(bytes);
-    auto zip = ZipArchive::open_memory(guarded.data(), guarded.size(), nullptr);
+    auto zip = CZipArchive::open_memory(guarded.data(), guarded.size(), nullptr);
     ASSERT_TRUE(zip) << c.what;
     Bytes out(kSkin.size());
     EXPECT_EQ(zip->extract(0, out.data(), out.size()), c.expected) << c.what;
@@ -373,7 +373,7 @@ TEST(ZipArchive, Zip64EntryValuesBeyondTheBytesFailToExtract) {
 
 // Every byte of the zip64 records and extra fields set to a few telling
 // values: opening and extracting end in a result, never a read outside.
-TEST(ZipArchive, Zip64RecordsDamagedByteByByteEndInAResult) {
+TEST(CZipArchive, Zip64RecordsDamagedByteByByteEndInAResult) {
   const Zip64Archive good = Zip64Form(TwoEntryArchive());
   std::vector<size_t> offsets;
   for (size_t at = good.record; at < good.bytes.size(); ++at) offsets.push_back(at);
@@ -385,7 +385,7 @@ TEST(ZipArchive, Zip64RecordsDamagedByteByByteEndInAResult) {
       bytes[at] = value;
       const GuardedBytes guarded(bytes);
       ZipResult result = ZipResult::Ok;
-      auto zip = ZipArchive::open_memory(guarded.data(), guarded.size(), nullptr, &result);
+      auto zip = CZipArchive::open_memory(guarded.data(), guarded.size(), nullptr, &result);
       EXPECT_EQ(zip != nullptr, result == ZipResult::Ok) << at;
       if (!zip) continue;
       for (size_t i = 0; i < zip->entry_count(); ++i) {

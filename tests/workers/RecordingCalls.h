@@ -26,7 +26,7 @@ class CRecordingCalls : public IMainWndCalls {
     DropQueuedCalls(*this);
   }
 
-  HWND native_handle() const override { return nullptr; }
+  HWND NativeHandle() const override { return nullptr; }
   // Workers started here, as the window starts them; ended before the
   // records go.
   CWindowMultiThreadManager& threads() { return threads_; }

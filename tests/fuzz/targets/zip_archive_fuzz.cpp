@@ -30,7 +30,7 @@ std::wstring AsciiUpper(std::wstring text) {
   return text;
 }
 
-void CheckLookup(const ui::ZipArchive& zip, size_t index) {
+void CheckLookup(const ui::CZipArchive& zip, size_t index) {
   const std::wstring& name = zip.entry(index).name;
   for (wchar_t c : name) FUZZ_CHECK(c >= 0 && c <= 0xFFFF, "a name character outside UTF-16");
   if (name.empty() || ui::normalize_zip_name(name) != name) return;
@@ -40,7 +40,7 @@ void CheckLookup(const ui::ZipArchive& zip, size_t index) {
   }
 }
 
-void CheckExtract(const ui::ZipArchive& zip, size_t index) {
+void CheckExtract(const ui::CZipArchive& zip, size_t index) {
   const ui::ZipEntry& entry = zip.entry(index);
   if (entry.size > kLargestExtracted) return;
   const size_t size = static_cast<size_t>(entry.size);
@@ -61,7 +61,7 @@ void CheckExtract(const ui::ZipArchive& zip, size_t index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::ZipResult result = ui::ZipResult::Ok;
-  const auto zip = ui::ZipArchive::open_memory(data, size, nullptr, &result);
+  const auto zip = ui::CZipArchive::open_memory(data, size, nullptr, &result);
   if (!zip) {
     FUZZ_CHECK(result == ui::ZipResult::BadArchive, "an archive failed to open for another reason");
     return 0;
