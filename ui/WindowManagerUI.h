@@ -52,7 +52,6 @@ class CWindowManagerUI {
   // window's drawing context.
   void bind_window(HWND hwnd);
   HWND hwnd() const { return hwnd_; }
-  HDC paint_dc() const { return paint_dc_; }
   const std::wstring& name() const { return name_; }
   void set_name(const std::wstring& name) { name_ = name; }
 
@@ -133,7 +132,6 @@ class CWindowManagerUI {
   DWORD link_font_color() const { return link_font_color_; }
   DWORD link_hover_font_color() const { return link_hover_font_color_; }
   DWORD selected_bk_color() const { return selected_bk_color_; }
-  void keep_window_attribute(const std::wstring& name, const std::wstring& value);
   std::wstring window_attribute(const std::wstring& name) const;
 
   // Fonts: the own table first, then the shared one.
@@ -168,14 +166,16 @@ class CWindowManagerUI {
   // it leaves this manager at once.
   void add_delayed_cleanup(CControlUI* control);
 
-  // The managers of every window, oldest first.
-  static const std::vector<CWindowManagerUI*>& managers();
-
   // Hands one event to a control, with the last mouse point and the
   // keys held now.
   void send_event(CControlUI* control, int type, WPARAM wparam = 0, LPARAM lparam = 0, WORD key = 0);
 
  private:
+  // The managers of every window, oldest first.
+  static const std::vector<CWindowManagerUI*>& managers();
+  // A Window attribute the manager has no use for, kept for the window.
+  void keep_window_attribute(const std::wstring& name, const std::wstring& value);
+
   // The "Window" element's attributes (WindowAttributes.cpp).
   static const AttributeSetter<CWindowManagerUI> kWindowAttributes[];
   static const AttributeSetter<CWindowManagerUI> kExactWindowAttributes[];
