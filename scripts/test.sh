@@ -36,6 +36,7 @@ if [ "$path" = 32 ] && [ "$native32" = no ]; then
     exit 2
   fi
   describe="$describe, under qemu-user emulation"
+  export ORVANE_USER_MODE_EMULATION=qemu-user
   time_scale=${ORVANE_E2E_TIME_SCALE:-8}
 fi
 say "$describe"

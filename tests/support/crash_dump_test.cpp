@@ -41,6 +41,16 @@ long RunToEnd(std::wstring commandLine) {
   return static_cast<long>(code);
 }
 
+// Under qemu-user, Wine receives the fault without the processor's trap
+// number and reports every fault as an illegal instruction; test.sh says when
+// the suite runs there.
+bool FaultCodeExpected(DWORD code) {
+  if (code == EXCEPTION_ACCESS_VIOLATION) return true;
+  wchar_t emulation[32] = {};
+  return code == EXCEPTION_ILLEGAL_INSTRUCTION &&
+         GetEnvironmentVariableW(L"ORVANE_USER_MODE_EMULATION", emulation, 32) > 0;
+}
+
 }  // namespace
 
 // A program that faults writes one dump a debugger can open: the minidump
@@ -73,7 +83,8 @@ TEST(CrashDump, AnUnhandledFaultWritesAReadableDumpAndLogsIt) {
     ASSERT_GE(entry.Location.DataSize, sizeof(MINIDUMP_EXCEPTION_STREAM));
     MINIDUMP_EXCEPTION_STREAM stream;
     memcpy(&stream, bytes.data() + entry.Location.Rva, sizeof stream);
-    EXPECT_EQ(stream.ExceptionRecord.ExceptionCode, static_cast<ULONG32>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_TRUE(FaultCodeExpected(stream.ExceptionRecord.ExceptionCode)) << std::hex << stream.ExceptionRecord.ExceptionCode;
+    EXPECT_EQ(stream.ExceptionRecord.ExceptionCode, static_cast<ULONG32>(code)) << "the dump names the fault the program ended by";
     exceptionFound = true;
   }
   EXPECT_TRUE(exceptionFound);
