@@ -230,11 +230,13 @@ verdict() {
 # paired_verdict NAME KEY_A KEY_B TARGET: for tools run in turn
 # (rounds_in_turn), the ratio of each round of A to the round of B beside
 # it, which the drift of the machine over a run does not widen: their
-# median (the lower middle of an even count) and range.
+# median (the lower middle of an even count) and range. FIELD (default 1,
+# the wall time) picks the figure of both.
 paired_verdict() {
-  local name=$1 a=$2 b=$3 target=$4 ratios
+  local name=$1 a=$2 b=$3 target=$4 field=${5:-1} ratios
   [ -s "$work/rounds/$a" ] && [ -s "$work/rounds/$b" ] || return 0
-  ratios=$(paste -d' ' <(awk '{ print $1 }' "$work/rounds/$a") <(awk '{ print $1 }' "$work/rounds/$b") |
+  ratios=$(paste -d' ' <(awk -v n="$field" '{ print $n }' "$work/rounds/$a") \
+    <(awk -v n="$field" '{ print $n }' "$work/rounds/$b") |
     awk '{ print $1 / $2 }' | sort -g)
   verdict_line "$name" "$target" "$(awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }' <<<"$ratios")" \
     "$(head -n 1 <<<"$ratios")" "$(tail -n 1 <<<"$ratios")"

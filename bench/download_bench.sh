@@ -20,7 +20,12 @@
 # Environment: ORVANE_BENCH_OUT (default <build>/bench-results) for the
 # table and chart, ORVANE_BENCH_PORT (default 18291) for the file server,
 # ORVANE_BENCH_ROUNDS (default 3), ORVANE_BENCH_SCENARIOS (default "a b c";
-# the chart and the request trace come with the full set). The data set lives under /tmp and is
+# the chart and the request trace come with the full set and every tool),
+# ORVANE_BENCH_TOOLS (default "driver aria2 curl curlwine md5sum": the tools
+# that run, to measure one change of the driver against its fair peer),
+# ORVANE_BENCH_BASELINE (another build's download_bench.exe: its rounds and
+# the driver's run in turn, with the ratio round by round, to measure one
+# change against the build before it on a machine whose speed drifts). The data set lives under /tmp and is
 # deleted at the end. The driver runs in the build's Wine prefix and points
 # the launcher's registration there at the bench's game folder for the run:
 # do not run the workers tests at the same time.
@@ -28,6 +33,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 . "$repo/bench/bench-lib.sh" download_bench "${1:-}"
 read -r -a scenarios <<<"${ORVANE_BENCH_SCENARIOS:-a b c}"
+tools=" ${ORVANE_BENCH_TOOLS:-driver aria2 curl curlwine md5sum} "
+runs() { [[ "$tools" == *" $1 "* ]]; }
 
 bench_build download_bench
 driver="$build/bench/download_bench.exe"
@@ -181,14 +188,25 @@ row() {
 fixed() { say "$(printf '%-32s %8.3f' "$1" "$2")"; }
 say "$(echo "$wine_start" | awk '{ printf "%-32s %8.2f %13s %8.2f %9s %8.1f", "Wine start (no work)", $1, "", $2, "-", $3 / 1024 }')"
 
-for scenario in "${scenarios[@]}"; do
-  case "$scenario" in
-    a) say "(a) full download" ;;
-    b) say "(b) all current, verify" ;;
-    c) say "(c) 10% changed" ;;
-  esac
-  fetched=$(eval echo "\$bytes_$scenario")
-  rounds_of "$scenario.driver" "$work/game/client" run_driver
+baseline=${ORVANE_BENCH_BASELINE:-}
+if [ -n "$baseline" ] && [ ! -f "$baseline" ]; then
+  echo "download_bench: no baseline driver $baseline" >&2
+  exit 1
+fi
+run_baseline() { local driver=$baseline; run_driver; }
+
+# The driver's rounds of this scenario, with its fixed costs as rows, and
+# the baseline's in turn with them when there is one.
+driver_rounds() {
+  local files failures reports run last workers
+  if [ -z "$baseline" ]; then
+    rounds_of "$scenario.driver" "$work/game/client" run_driver
+  else
+    rounds_in_turn "$work/game/client" "$scenario.baseline run_baseline" "$scenario.driver run_driver"
+    work_phase_of "$scenario.baseline" "$scenario.basework"
+    row "  baseline driver" "$scenario.baseline" "$fetched" wine
+    fixed "    work phase" "$(median_field "$scenario.basework" 1)"
+  fi
   # The driver's line: wall cpu peak server files failures reports run last workers.
   work_phase_of "$scenario.driver" "$scenario.work"
   # The wall time without the workers' fixed end pause (run - last file).
@@ -200,14 +218,38 @@ for scenario in "${scenarios[@]}"; do
   fixed "    fixed: end pause" "$(awk -v r="$run" -v l="$last" 'BEGIN { print r - l }')"
   fixed "    fixed: Wine start and end" "$(awk -v d="$(median_field "$scenario.driver" 1)" -v r="$run" 'BEGIN { print d - r }')"
   say "    files $files, failures $failures, speed reports $reports (median round)"
-  rounds_of "$scenario.aria2" "$work/aria2" run_aria2
-  row "  aria2c -j4 (md5 checked)" "$scenario.aria2" "$fetched"
+  if [ -n "$baseline" ]; then
+    paired_verdict "driver / baseline, wall" "$scenario.driver" "$scenario.baseline" ""
+    paired_verdict "driver / baseline, work phase" "$scenario.work" "$scenario.basework" ""
+    paired_verdict "driver / baseline, cpu" "$scenario.driver" "$scenario.baseline" "" 2
+    paired_verdict "driver / baseline, Wine server cpu" "$scenario.driver" "$scenario.baseline" "" 4
+  fi
+}
+
+for scenario in "${scenarios[@]}"; do
+  case "$scenario" in
+    a) say "(a) full download" ;;
+    b) say "(b) all current, verify" ;;
+    c) say "(c) 10% changed" ;;
+  esac
+  fetched=$(eval echo "\$bytes_$scenario")
+  runs driver && driver_rounds
+  if runs aria2; then
+    rounds_of "$scenario.aria2" "$work/aria2" run_aria2
+    row "  aria2c -j4 (md5 checked)" "$scenario.aria2" "$fetched"
+  fi
   if [ "$scenario" = b ]; then
-    rounds_of b.md5sum "$work/game/client" run_md5sum
-    row "  md5sum (1 process)" b.md5sum "$fetched"
-  else
+    if runs md5sum; then
+      rounds_of b.md5sum "$work/game/client" run_md5sum
+      row "  md5sum (1 process)" b.md5sum "$fetched"
+    fi
+    continue
+  fi
+  if runs curl; then
     rounds_of "$scenario.curl" "$work/curl" run_curl
     row "  curl --parallel-max 4 (native)" "$scenario.curl" "$fetched"
+  fi
+  if runs curlwine; then
     rounds_of "$scenario.curlwine" "$work/curlwine" run_curl_wine
     row "  curl.exe --parallel-max 4, Wine" "$scenario.curlwine" "$fetched" wine
   fi
@@ -223,10 +265,12 @@ verdict "(b) work phase / md5sum" b.work b.md5sum 0.6
 verdict "(b) driver wall / md5sum" b.driver b.md5sum ""
 verdict "(c) driver / aria2c" c.driver c.aria2 0.7
 verdict "(c) driver / curl.exe under Wine" c.driver c.curlwine ""
-peak=$(cat "$work/rounds/"*.driver | awk '$3 > m { m = $3 } END { print m }')
-say "$(awk -v p="$peak" 'BEGIN { printf "  driver peak memory:                %.1f MiB  (< 64)", p / 1024 }')"
+if runs driver; then
+  peak=$(cat "$work/rounds/"*.driver | awk '$3 > m { m = $3 } END { print m }')
+  say "$(awk -v p="$peak" 'BEGIN { printf "  driver peak memory:                %.1f MiB  (< 64)", p / 1024 }')"
+fi
 
-if [ "${#scenarios[@]}" != 3 ]; then
+if [ "${#scenarios[@]}" != 3 ] || [ "$tools" != " driver aria2 curl curlwine md5sum " ]; then
   echo
   echo "table: $table"
   exit 0

@@ -25,15 +25,6 @@ const long kFileReceiveBufferBytes = 512L * 1024;
 // The longest a transfer waits before it looks at the stop request again.
 const int kStopCheckMs = 250;
 
-// How the one transfer of a multi handle ended.
-CURLcode FinishedResult(CURLM* multi) {
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-    if (message->msg == CURLMSG_DONE) return message->data.result;
-  }
-  return CURLE_FAILED_INIT;
-}
-
 // Sets options one after another; the first refusal skips the rest and is
 // kept.
 class COptionSetter {
@@ -302,35 +293,9 @@ bool CCurlTransfer::Perform(const TransferRequest& request) {
 }
 
 int CCurlTransfer::Drive(void* easy) {
-  CURL* handle = static_cast<CURL*>(easy);
   if (!multi_) multi_.reset(curl_multi_init());
   if (!multi_) return CURLE_OUT_OF_MEMORY;
-  CURLM* multi = static_cast<CURLM*>(multi_.get());
-  if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  CURLcode result = CURLE_OK;
-  for (;;) {
-    int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
-      result = CURLE_FAILED_INIT;
-      break;
-    }
-    if (running == 0) {
-      result = FinishedResult(multi);
-      break;
-    }
-    // Seen here within one poll whatever the transfer waits on: a name, a
-    // connection, a handshake, a silent server.
-    if (WorkerStopRequested()) {
-      result = CURLE_ABORTED_BY_CALLBACK;
-      break;
-    }
-    if (curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr) != CURLM_OK) {
-      result = CURLE_FAILED_INIT;
-      break;
-    }
-  }
-  curl_multi_remove_handle(multi, handle);
-  return result;
+  return loop_.Run(multi_.get(), easy, kStopCheckMs);
 }
 
 size_t CCurlTransfer::BodySink(char* data, size_t size, size_t count, void* transfer) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/Md5.h"
+#include "support/SocketEventLoop.h"
 
 // A transfer that receives nothing for this long ends as failed, so a
 // server that stops sending cannot hold a worker forever.
@@ -169,8 +170,10 @@ class CCurlTransfer {
   // reply.
   bool FileComplete(const FileTarget& target, bool transported);
 
+  // Waits on the sockets of every transfer of this object.
+  CSocketEventLoop loop_;
   // Drives every transfer of this object and keeps its open connections
-  // between them; declared first, so it goes last.
+  // between them; declared early, so it goes late.
   std::unique_ptr<void, MultiDeleter> multi_;
   // The list the handle points at, kept until the next transfer replaces it.
   std::unique_ptr<void, HeaderListDeleter> headers_;

@@ -83,8 +83,10 @@ TEST(CrashDump, AnUnhandledFaultWritesAReadableDumpAndLogsIt) {
     ASSERT_GE(entry.Location.DataSize, sizeof(MINIDUMP_EXCEPTION_STREAM));
     MINIDUMP_EXCEPTION_STREAM stream;
     memcpy(&stream, bytes.data() + entry.Location.Rva, sizeof stream);
-    EXPECT_TRUE(FaultCodeExpected(stream.ExceptionRecord.ExceptionCode)) << std::hex << stream.ExceptionRecord.ExceptionCode;
-    EXPECT_EQ(stream.ExceptionRecord.ExceptionCode, static_cast<ULONG32>(code)) << "the dump names the fault the program ended by";
+    EXPECT_TRUE(FaultCodeExpected(stream.ExceptionRecord.ExceptionCode))
+        << std::hex << stream.ExceptionRecord.ExceptionCode;
+    EXPECT_EQ(stream.ExceptionRecord.ExceptionCode, static_cast<ULONG32>(code))
+        << "the dump names the fault the program ended by";
     exceptionFound = true;
   }
   EXPECT_TRUE(exceptionFound);
