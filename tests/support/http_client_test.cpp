@@ -431,6 +431,21 @@ TEST_F(DownloadFileTest, OutcomeTellsTransportAndStatusApart) {
   }
 }
 
+// A body of many TLS records, read as its socket reports data, arrives whole
+// with its digest on a connection that then serves the next file.
+TEST_F(DownloadFileTest, LargeBodiesOverHttpsArriveWhole) {
+  const std::string big = Pattern(6 << 20);
+  ASSERT_TRUE(demo_.PutFile("game/big.bin", big));
+  CFileDownloader downloader;
+  for (int round = 0; round < 2; ++round) {
+    std::string digest;
+    ASSERT_TRUE(downloader.Fetch(1, PrimaryUrl("/files/game/big.bin"), path_, &RecordProgress, &digest))
+        << downloader.LastResult().text;
+    EXPECT_EQ(digest, CMd5A().Md5String(big));
+    EXPECT_TRUE(FileBytes(path_) == big);
+  }
+}
+
 TEST_F(DownloadFileTest, StalledTransferIsDropped) {
   // The program waits 60 s for data; the test shortens that window.
   EXPECT_FALSE(DownloadFile(1, CDemoService::FilesUrl("stall/game/data.bin"), path_, &RecordProgress, 2));
