@@ -73,8 +73,14 @@ void CSocketEventLoop::Watch(uintptr_t socket, int what) {
 }
 
 bool CSocketEventLoop::ActOnSockets(void* multi, int& running) {
-  // The library may change the list while it acts on a socket.
-  const std::vector<Watched> now = watched_;
+  // The library may change the list while it acts on a socket. A copy that
+  // cannot be made fails the transfer.
+  std::vector<Watched> now;
+  try {
+    now = watched_;
+  } catch (...) {
+    return false;
+  }
   for (const Watched& socket : now) {
     if (curl_multi_socket_action(multi, static_cast<curl_socket_t>(socket.socket), SelectBitsFor(socket.what),
                                  &running) != CURLM_OK) {
@@ -89,46 +95,46 @@ void CSocketEventLoop::Forget() {
   watched_.clear();
 }
 
+DWORD CSocketEventLoop::WaitMs(unsigned long stopCheckMs) const {
+  if (timerDue_ == 0) return stopCheckMs;
+  const ULONGLONG now = GetTickCount64();
+  return timerDue_ <= now ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(stopCheckMs, timerDue_ - now));
+}
+
+int CSocketEventLoop::RunAdded(void* multi, unsigned long stopCheckMs) {
+  int running = 0;
+  if (curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+  for (;;) {
+    if (watchFailed_) return CURLE_FAILED_INIT;
+    if (running == 0) return FinishedResult(multi);
+    // Seen here within one wait whatever the transfer waits on: a name, a
+    // connection, a handshake, a silent server.
+    if (WorkerStopRequested()) return CURLE_ABORTED_BY_CALLBACK;
+    // Woken by no socket: a timer due, the stop interval over or the stop
+    // asked for; the library looks at its timers either way.
+    const bool acted = WorkerWait(event_.Get(), WaitMs(stopCheckMs))
+                           ? ActOnSockets(multi, running)
+                           : curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running) == CURLM_OK;
+    if (!acted) return CURLE_FAILED_INIT;
+  }
+}
+
 int CSocketEventLoop::Run(void* multiHandle, void* easy, unsigned long stopCheckMs) {
   CURLM* multi = static_cast<CURLM*>(multiHandle);
   // Auto-reset: a wait takes the events it was woken for.
   if (!event_.Valid()) event_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!event_.Valid()) return CURLE_OUT_OF_MEMORY;
-  if (curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CSocketEventLoop::OnSocket) != CURLM_OK ||
-      curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) != CURLM_OK ||
-      curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CSocketEventLoop::OnTimer) != CURLM_OK ||
-      curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) != CURLM_OK) {
-    return CURLE_FAILED_INIT;
-  }
   watchFailed_ = false;
   timerDue_ = 0;
-  CURLcode result = CURLE_FAILED_INIT;
-  int running = 0;
-  if (curl_multi_add_handle(multi, static_cast<CURL*>(easy)) != CURLM_OK) return CURLE_FAILED_INIT;
-  bool acted = curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running) == CURLM_OK;
-  while (acted && !watchFailed_) {
-    if (running == 0) {
-      result = FinishedResult(multi);
-      break;
-    }
-    // Seen here within one wait whatever the transfer waits on: a name, a
-    // connection, a handshake, a silent server.
-    if (WorkerStopRequested()) {
-      result = CURLE_ABORTED_BY_CALLBACK;
-      break;
-    }
-    const ULONGLONG now = GetTickCount64();
-    ULONGLONG waitMs = stopCheckMs;
-    if (timerDue_ != 0) waitMs = timerDue_ <= now ? 0 : std::min<ULONGLONG>(waitMs, timerDue_ - now);
-    if (WorkerWait(event_.Get(), static_cast<DWORD>(waitMs))) {
-      acted = ActOnSockets(multi, running);
-    } else {
-      // A timer due, the stop interval over, or the stop asked for (seen
-      // above): the library looks at its timers either way.
-      acted = curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running) == CURLM_OK;
-    }
+  int result = CURLE_FAILED_INIT;
+  if (curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CSocketEventLoop::OnSocket) == CURLM_OK &&
+      curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
+      curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CSocketEventLoop::OnTimer) == CURLM_OK &&
+      curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK &&
+      curl_multi_add_handle(multi, static_cast<CURL*>(easy)) == CURLM_OK) {
+    result = RunAdded(multi, stopCheckMs);
+    curl_multi_remove_handle(multi, static_cast<CURL*>(easy));
   }
-  curl_multi_remove_handle(multi, static_cast<CURL*>(easy));
   Forget();
   curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
   curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);

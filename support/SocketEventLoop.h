@@ -33,6 +33,10 @@ class CSocketEventLoop {
   static int OnSocket(void* easy, uintptr_t socket, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);
   void Watch(uintptr_t socket, int what);
+  // Runs the added transfer to its end; the library's result.
+  int RunAdded(void* multi, unsigned long stopCheckMs);
+  // Until the library's timer is due, at most stopCheckMs.
+  DWORD WaitMs(unsigned long stopCheckMs) const;
   // Hands every watched socket to the library after the event was set.
   bool ActOnSockets(void* multi, int& running);
   void Forget();
